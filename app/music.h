@@ -1,0 +1,27 @@
+// Background music: the sound system's start and close, and the module players.
+#pragma once
+#include <cstdint>
+
+#include "core/object.h"
+
+struct tSoundPlayer;   // the sound layer's player record
+struct tSoundModule;   // the sound layer's module record
+
+class cMusicPlayer : public cObject {
+public:
+    tSoundPlayer* playerRecord = nullptr;
+    tSoundModule* moduleRecord = nullptr;
+    uint8_t playing = 0;
+    char* moduleFile = nullptr;
+
+    explicit cMusicPlayer(const char* name);
+    ~cMusicPlayer() override;
+    void startMusic();
+    void stopMusic();
+};
+
+extern bool soundOff;
+extern cMusicPlayer* currentPlayer;
+
+void startSound(bool noSound);
+void closeSound();

@@ -1,0 +1,20 @@
+// The program's spine: command line, start-up, the run and shut-down.
+#pragma once
+#include <cstdint>
+
+class cFileStream;
+class cImage;
+
+extern uint16_t videoMode;
+extern bool noSound;
+extern bool soundSetup;
+extern cImage* desktopImage;
+
+// Parses the command line; returns -1 to go on, else the exit status to end with.
+int parseCommandLine(int argc, char** argv);
+void printUsage();
+void startUp();
+void runApplication();
+void shutDown();
+// The whole program after the platform is up: returns the exit status.
+int kelmoMain(int argc, char** argv);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds Kelmo with the sample issue, and
+# then opens the issue (./build.sh run) or runs every test (./build.sh test).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libopenmpt-dev libfreetype-dev libpng-dev
+  fonts-dejavu-core
+  xvfb xauth xdotool x11-utils imagemagick sox
+  ncompress valgrind clang-14 libclang-rt-14-dev
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+case "${1:-}" in
+  run)
+    shift
+    install_packages
+    build build
+    cd build/magazine/issue
+    exec ../../kelmo "$@"
+    ;;
+  test)
+    install_packages
+    build build
+    ctest --test-dir build -j "$(jobs)" --output-on-failure
+    # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+    build build-asan -DKELMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -j "$(jobs)" --output-on-failure
+    ;;
+  build)
+    install_packages
+    build build
+    ;;
+  *)
+    echo "usage: ./build.sh run [switches] | test | build" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,92 @@
+// cCollection and cStringCollection.
+#include "core/collection.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/log.h"
+
+cCollection::cCollection(int32_t aLimit, int32_t aDelta) : delta(aDelta) {
+    // The constructor's array goes through the same path as any later growth.
+    setLimit(aLimit);
+}
+
+cCollection::~cCollection() {
+    disposeAll();
+    setLimit(0);
+}
+
+// A derived destructor has already run when ~cCollection runs, so the string
+// collection empties itself first: its items are texts, not objects.
+cStringCollection::~cStringCollection() { disposeAll(); }
+
+void cCollection::disposeItem(void* item) {
+    if (item) destroy(static_cast<cObject*>(item));
+}
+
+void cStringCollection::disposeItem(void* item) { freeString(static_cast<char*>(item)); }
+
+int32_t cCollection::indexOf(void* item) {
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] == item) return i;
+    return -1;
+}
+
+void cCollection::insert(void* item) { insertAt(count, item); }
+
+void cCollection::setLimit(int32_t newLimit) {
+    if (newLimit < count) newLimit = count;
+    if (newLimit > maxCollectionSize) newLimit = maxCollectionSize;
+    limit = newLimit;
+    void** fresh = nullptr;
+    if (limit != 0) {
+        fresh = static_cast<void**>(std::malloc(sizeof(void*) * static_cast<size_t>(limit)));
+        if (!fresh) reportFatal("Out of memory");
+        if (count > 0) std::memcpy(fresh, items, sizeof(void*) * static_cast<size_t>(count));
+    }
+    std::free(items);
+    items = fresh;
+}
+
+void* cCollection::itemAt(int32_t index) {
+    if (index < 0 || index >= count) reportFatal("Collection index out of range");
+    return items[index];
+}
+
+void cCollection::removeAt(int32_t index) {
+    if (index < 0 || index >= count) reportFatal("Collection index out of range");
+    std::memmove(items + index, items + index + 1, sizeof(void*) * static_cast<size_t>(count - index - 1));
+    --count;
+}
+
+void cCollection::disposeAt(int32_t index) {
+    void* item = itemAt(index);
+    removeAt(index);
+    disposeItem(item);
+}
+
+void cCollection::insertAt(int32_t index, void* item) {
+    if (index < 0 || index > count) reportFatal("Collection index out of range");
+    if (count == limit) {
+        // Growth by delta; a limit that cannot grow (delta 0 or the cap) is an overflow.
+        if (static_cast<int64_t>(limit) + delta <= maxCollectionSize)
+            setLimit(limit + delta);
+        else
+            setLimit(maxCollectionSize);
+        if (count == limit) reportFatal("Collection overflow");
+    }
+    std::memmove(items + index + 1, items + index, sizeof(void*) * static_cast<size_t>(count - index));
+    items[index] = item;
+    ++count;
+}
+
+void cCollection::remove(void* item) { removeAt(indexOf(item)); }
+
+void cCollection::dispose(void* item) {
+    remove(item);
+    disposeItem(item);
+}
+
+void cCollection::disposeAll() {
+    while (count > 0) disposeAt(0);
+}

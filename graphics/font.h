@@ -1,0 +1,31 @@
+// Bitmap fonts: the .sft member format, the process-wide registry with its
+// underlined copies, glyph lookup with the code-0 fallback, measuring and drawing.
+#pragma once
+#include <cstdint>
+
+struct cGlyph {
+    int16_t width = 0;          // pixel columns, also the advance
+    uint8_t* bitmap = nullptr;  // width x height bytes, rows top to bottom; 0 transparent
+};
+
+struct cFont {
+    char* name = nullptr;  // owned face name
+    uint8_t style = 0;     // 2 bold, 4 underlined (set only on the registry's copies)
+    int16_t height = 0;
+    cGlyph* glyphs[256] = {};
+    cFont* next = nullptr;
+};
+
+// Style bits.
+enum : uint8_t { fsBold = 2, fsUnderlined = 4 };
+
+void loadFonts();
+cFont* loadFont(const char* path);
+cFont* makeUnderlined(const cFont* font);
+cFont* findFont(const char* name, int16_t height, uint8_t style);
+cGlyph* fontGlyph(const cFont* font, uint8_t code);
+int32_t textWidth(const char* text, const cFont* font);
+void drawText(int32_t x, int32_t y, const char* text, const cFont* font, uint16_t colour);
+void freeFonts();
+// The first font of the registry, or none (for walking it).
+cFont* firstFont();

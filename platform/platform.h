@@ -1,0 +1,70 @@
+// The machine under the reader: a 16-bit frame to present, the mouse, the keys
+// and the clocks. Shaped like the DOS services it stands in for; the SDL2
+// backend and the headless backend (KELMO_PLATFORM=headless) live behind it.
+//
+// Rules for every call here:
+//  - Only the program's one thread calls in. Nothing here throws.
+//  - Coordinates are the mode's pixels, whatever the size of the window.
+//  - Polls (keyWaiting, mouseState) also pump the window system, and may block
+//    for a few milliseconds when nothing is waiting so that an idle reader
+//    does not burn a core.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+// Chooses and starts the backend from the environment: KELMO_PLATFORM=headless
+// selects the headless one, anything else the SDL2 one. The headless backend
+// reads and checks KELMO_SCRIPT here; a bad script prints "file:line: message"
+// on standard error and ends the process with status 2. Safe to call twice.
+void init();
+// True when the headless backend is in use.
+bool isHeadless();
+
+// ---- display ("video BIOS") ----
+// Opens a window (or the headless frame) of exactly width x height pixels.
+// false when no display can be opened.
+bool videoOpen(int width, int height);
+// Closes the window; reports print on the terminal afterwards.
+void videoClose();
+bool videoIsOpen();
+// The frame the monitor shows: width x height 5-6-5 pixels, row after row.
+// Writing into it is writing into video memory; it reaches the monitor with
+// the next videoUpdate or poll.
+uint16_t* videoFrame();
+int videoWidth();
+int videoHeight();
+// The rectangle (inclusive corners) of the frame changed; shows it now.
+void videoUpdate(int left, int top, int right, int bottom);
+
+// ---- mouse ("interrupt 33h") ----
+// Reset and detect: true when a mouse is present.
+bool mouseReset();
+// Position and buttons (bit 0 left, bit 1 right).
+void mouseState(int& x, int& y, uint16_t& buttons);
+void mouseSetPosition(int x, int y);
+void mouseSetRangeX(int minX, int maxX);
+void mouseSetRangeY(int minY, int maxY);
+
+// ---- keyboard (console functions) ----
+// A key is waiting in the 16-key buffer.
+bool keyWaiting();
+// Reads one character without echo, waiting if none is there. An extended key
+// gives 0 first and its PC scan code on the next call.
+int keyRead();
+
+// ---- clocks ----
+// Milliseconds since the program started (wraps at 32 bits).
+uint32_t clockMs();
+// The time of day.
+void timeOfDay(int& hours, int& minutes, int& seconds);
+
+// ---- time listeners ----
+// Called with the new millisecond count whenever the headless backend's virtual
+// clock advances (the headless audio renders in step with it). The SDL2
+// backend never calls them. At most 4 listeners.
+using tTimeListener = void (*)(uint32_t nowMs);
+void addTimeListener(tTimeListener listener);
+void removeTimeListener(tTimeListener listener);
+
+}  // namespace platform
