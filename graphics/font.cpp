@@ -10,3 +10,4 @@ int32_t textWidth(const char*, const cFont*) { return 0; }
 void drawText(int32_t, int32_t, const char*, const cFont*, uint16_t) {}
 void freeFonts() {}
 cFont* firstFont() { return nullptr; }
+void addFont(cFont*) {}

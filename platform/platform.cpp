@@ -37,3 +37,14 @@ void timeOfDay(int& h, int& m, int& s) { h = 12; m = s = 0; }
 void addTimeListener(tTimeListener) {}
 void removeTimeListener(tTimeListener) {}
 }  // namespace platform
+
+#include "platform/headless.h"
+namespace platform::headless {
+void start() {}
+bool queueKey(uint8_t, uint8_t) { return false; }
+void setMouse(int, int, uint16_t) {}
+void advanceClock(uint32_t) {}
+void setTimeOfDay(int, int, int) {}
+const uint16_t* monitor() { return videoFrame(); }
+bool writePng(const char*) { return false; }
+}  // namespace platform::headless
