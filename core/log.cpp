@@ -10,16 +10,15 @@
 
 namespace {
 std::FILE* logHandle = nullptr;
-tFatalExit fatalExit = nullptr;
+tFatalHandler fatalHandler = nullptr;
 
 [[noreturn]] void endProgram() {
     std::fflush(stdout);
-    if (fatalExit) fatalExit();
     std::exit(-1);
 }
 }  // namespace
 
-void setFatalExit(tFatalExit handler) { fatalExit = handler; }
+void setFatalHandler(tFatalHandler handler) { fatalHandler = handler; }
 
 void logOpen(const char* name) { logHandle = std::fopen(name, "w+b"); }
 
@@ -48,6 +47,12 @@ void reportError(const char* text) { report("Error", text); }
 void reportWarning(const char* text) { report("Warning", text); }
 
 void reportFatal(const char* text) {
+    if (fatalHandler) {
+        doneCursors();
+        restoreTextMode();
+        fatalHandler(text);
+        std::exit(-1);
+    }
     report("Fatal", text);
     doneCursors();
     restoreTextMode();

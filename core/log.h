@@ -14,8 +14,9 @@ void reportWarning(const char* text);
 // The joined text is cut at 255 characters.
 [[noreturn]] void reportFatal(const char* text, const char* detail);
 
-// Where the program ends after a report. The default is the standard library's
-// exit with status -1; tools and fuzzers that host the reader's code install
-// their own (it must not return).
-using tFatalExit = void (*)();
-void setFatalExit(tFatalExit handler);
+// Takes the place of the console line and the exit of a fatal report: tools and
+// fuzzers that host the reader's code install their own. It is called with the
+// report's text after the cursors and the graphics mode are gone, and must not
+// return (exit, or jump back into its host). None restores the default.
+using tFatalHandler = void (*)(const char* text);
+void setFatalHandler(tFatalHandler handler);
