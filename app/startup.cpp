@@ -23,6 +23,22 @@ cImage* desktopImage = nullptr;
 
 namespace {
 
+// Until the application object exists, start-up keeps the music players
+// itself, in the order the application will: "kelmo#1.it", then "kelmo#2.it".
+cCollection* interimPlayers = nullptr;
+
+void startInterimApplication() {
+    interimPlayers = new cCollection(5, 5);
+    interimPlayers->insert(new cMusicPlayer("kelmo#1.it"));
+    interimPlayers->insert(new cMusicPlayer("kelmo#2.it"));
+    if (interimPlayers->count > 0) interimPlayers->at<cMusicPlayer>(0)->startMusic();
+}
+
+void stopInterimApplication() {
+    destroy(interimPlayers);
+    interimPlayers = nullptr;
+}
+
 void upperCase(char* text) {
     for (; *text; ++text)
         if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
@@ -103,6 +119,7 @@ void startUp() {
 
     desktopImage = new cImage("IMAGES\\desktop.bmp");
     initCursors();
+    startInterimApplication();
 }
 
 void runApplication() {
@@ -111,12 +128,17 @@ void runApplication() {
     for (;;) {
         cEvent e;
         pollKeyboard(e);
-        if (e.what == evKeyDown && e.keyCode == kbAltX) break;
+        if (e.what == evKeyDown) {
+            if (e.keyCode == kbAltX) break;
+            if (e.charCode == '1' && interimPlayers->count >= 1) interimPlayers->at<cMusicPlayer>(0)->startMusic();
+            if (e.charCode == '2' && interimPlayers->count >= 2) interimPlayers->at<cMusicPlayer>(1)->startMusic();
+        }
         if (e.what == evNothing) pollMouse(e);
     }
 }
 
 void shutDown() {
+    stopInterimApplication();
     closeSound();
     doneCursors();
     restoreTextMode();
