@@ -17,7 +17,8 @@ void cStream::reset() {
 
 void cStream::copyFrom(cStream* source, uint32_t count) {
     if (status != 0) return;
-    uint8_t buffer[4096];
+    // A failed read leaves the buffer as it was: zeros, not stack garbage.
+    uint8_t buffer[4096] = {};
     while (count > 0) {
         uint32_t n = count < 4096 ? count : 4096;
         count -= n;
