@@ -1,0 +1,594 @@
+// The page parser: it reads the page byte by byte in one pass and builds the
+// document's lines, elements, title and metas as it goes.
+#include "html/htmlparser.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/collection.h"
+#include "core/log.h"
+#include "core/stream.h"
+#include "graphics/display.h"
+#include "graphics/font.h"
+#include "graphics/image.h"
+#include "html/htmldiagnostics.h"
+#include "html/htmldocument.h"
+#include "html/htmlfont.h"
+#include "html/htmlimage.h"
+#include "html/htmlline.h"
+#include "html/htmllink.h"
+#include "html/htmlmeta.h"
+#include "html/htmltext.h"
+
+namespace {
+
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+void lowerWord(char* word) {
+    for (; *word; ++word) *word = lowerCase(*word);
+}
+
+uint16_t packRgb(uint32_t red, uint32_t green, uint32_t blue) { return packColour(red, green, blue); }
+
+}  // namespace
+
+// ---- colours, styles and paths ----
+
+uint16_t parseHexColour(const char* text) {
+    uint32_t rgb = 0;
+    for (int32_t i = 0; i < 6 && text[i] != '\0'; ++i) {
+        char c = text[i];
+        uint32_t digit;
+        if (isDigit(c))
+            digit = static_cast<uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            continue;  // lower-case letters too: they count for nothing
+        rgb += digit << ((5 - i) * 4);
+    }
+    return packRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+uint16_t parseRgbColour(const char* text) {
+    uint32_t part[3] = {0, 0, 0};
+    size_t length = std::strlen(text);
+    // "rgb(" is skipped unread and the closing parenthesis dropped, whatever they are.
+    if (length > 5) {
+        const char* p = text + 4;
+        const char* end = text + length - 1;
+        for (int32_t i = 0; i < 3 && p < end; ++i) {
+            const char* q = p;
+            if (*q == '-') ++q;
+            uint32_t value = 0;
+            // Taken modulo 256 as it is read, so no number is too long.
+            while (q < end && isDigit(*q)) value = (value * 10 + static_cast<uint32_t>(*q++ - '0')) % 256;
+            part[i] = value;
+            while (p < end && *p != ',') ++p;
+            if (p < end) ++p;  // the comma
+            else break;
+        }
+    }
+    return packRgb(part[0], part[1], part[2]);
+}
+
+void parseStyle(const char* text, uint16_t& colour, uint16_t& background, uint32_t* notes) {
+    uint32_t noted = 0;
+    const char* p = text;
+    while (*p != '\0') {
+        char name[styleNameLimit + 1];
+        int32_t n = 0;
+        while (*p != '\0' && *p != ':') {
+            if (n < styleNameLimit)
+                name[n++] = *p;
+            else
+                noted |= snNameCut;
+            ++p;
+        }
+        name[n] = '\0';
+        if (*p == '\0') {
+            // A name without a colon has no value; nothing is set from it.
+            noted |= snNoColon;
+            break;
+        }
+        ++p;
+        // The character after the colon is skipped unread: it is meant to be a space.
+        if (*p != '\0') {
+            if (*p != ' ') noted |= snNoSpaceAfterColon;
+            ++p;
+        }
+        char value[styleValueLimit + 1];
+        int32_t v = 0;
+        while (*p != '\0' && *p != ';') {
+            if (v < styleValueLimit)
+                value[v++] = *p;
+            else
+                noted |= snValueCut;
+            ++p;
+        }
+        value[v] = '\0';
+        if (*p == ';') {
+            ++p;
+            // Likewise the character after the semicolon.
+            if (*p != '\0') {
+                if (*p != ' ') noted |= snNoSpaceAfterSemicolon;
+                ++p;
+            }
+        }
+        if (std::strcmp(name, "background-color") == 0)
+            background = parseRgbColour(value);
+        else if (std::strcmp(name, "color") == 0)
+            colour = parseRgbColour(value);
+    }
+    if (notes) *notes |= noted;
+}
+
+const char* resolvePath(const char* value, bool* cut) {
+    static char path[pathLimit + 1];
+    const char* prefix = "";
+    const char* rest = value;
+    if (value[0] == '.') {
+        // A leading ..\ or ../ (its first three characters, whatever they are).
+        size_t skip = 0;
+        while (skip < 3 && rest[skip] != '\0') ++skip;
+        rest += skip;
+    } else {
+        prefix = "ARTICLES\\";
+    }
+    int written = std::snprintf(path, sizeof path, "%s%s", prefix, rest);
+    if (cut) *cut = written > pathLimit;
+    return path;
+}
+
+// ---- the parser ----
+
+cHtmlParser::cHtmlParser(cHtmlDiagnostics* aDiagnostics) : diagnostics(aDiagnostics) {}
+
+cHtmlParser::~cHtmlParser() {
+    destroy(currentLink);
+    destroy(currentLine);
+}
+
+void cHtmlParser::warn(const char* code, const char* text) {
+    if (diagnostics) diagnostics->warning(tokenLine, code, text);
+}
+
+void cHtmlParser::pushed(bool ok, const char* what) {
+    if (!ok && diagnostics) {
+        char text[128];
+        std::snprintf(text, sizeof text, "nesting deeper than the %s stack holds (%d entries): the push is dropped", what,
+                      static_cast<int>(stackLimit));
+        warn("nesting", text);
+    }
+}
+
+char* cHtmlParser::readToken(cStream* stream, char* buffer) {
+    int32_t length = 0;
+    bool cut = false;
+    buffer[0] = '\0';
+    tokenLine = lineCount;
+    if (pendingNewline) {
+        pendingNewline = false;
+        tokenLine = lineCount - 1;
+        buffer[0] = ' ';
+        buffer[1] = '\0';
+        return buffer;
+    }
+    for (;;) {
+        uint8_t byte = 0;
+        stream->read(&byte, 1);
+        if (stream->status != 0) {
+            endOfInput = true;
+            break;
+        }
+        if (byte == 10) {
+            pendingNewline = true;
+            ++lineCount;
+            break;
+        }
+        if (byte == '<') {
+            if (length > 0 || cut) {
+                stream->seek(stream->getPos() - 1);
+                break;
+            }
+            buffer[length++] = '<';
+            continue;
+        }
+        char c = byte <= 32 ? ' ' : static_cast<char>(byte);
+        // Past the buffer's limit the token goes on being read, but its bytes are dropped.
+        if (length < tokenLimit)
+            buffer[length++] = c;
+        else
+            cut = true;
+        if (byte == '>') break;
+    }
+    buffer[length] = '\0';
+    if (cut && diagnostics) {
+        char text[96];
+        std::snprintf(text, sizeof text, "token longer than %d characters: the rest of it is dropped",
+                      static_cast<int>(tokenLimit));
+        warn("token-long", text);
+    }
+    if (length == 0 && pendingNewline) {
+        pendingNewline = false;
+        buffer[0] = ' ';
+        buffer[1] = '\0';
+    }
+    return buffer;
+}
+
+char* cHtmlParser::nextWord(char* p) {
+    if (!p || done) return nullptr;
+    separatorAfter = false;
+    separatorBefore = false;
+    char* word = p;
+    int32_t length = 0;
+    bool quoted = false;
+    bool capitals = false;
+    for (;; ++p) {
+        char c = *p;
+        if (c == '\0') {
+            if (length == 0) return nullptr;
+            done = true;
+            wordQuoted = quoted;
+            wordHadCapitals = capitals;
+            // At the end of the token even a quoted word is lower-cased: a
+            // quote that is not closed before the token ends does not protect.
+            if (lowerCaseMode) lowerWord(word);
+            return word;
+        }
+        if (length == 0 && c == '<') {
+            word = p + 1;
+            continue;
+        }
+        if (tagMode && !quoted && c == '"' && length == 0) {
+            quoted = true;
+            word = p + 1;
+            continue;
+        }
+        bool separator = c == '>' || (c == ' ' && !quoted) || (tagMode && c == '=') || (tagMode && quoted && c == '"');
+        if (separator) {
+            if (length > 0) {
+                *p = '\0';
+                separatorAfter = true;
+                wordQuoted = quoted;
+                wordHadCapitals = capitals;
+                if (lowerCaseMode && !quoted) lowerWord(word);
+                return word;
+            }
+            separatorBefore = true;
+            word = p + 1;
+            continue;
+        }
+        if (isUpper(c)) capitals = true;
+        ++length;
+    }
+}
+
+char* cHtmlParser::following(char* word) { return nextWord(word + std::strlen(word) + 1); }
+
+void cHtmlParser::addSpace() { currentLine->insert(new cHtmlText(" ", currentFont, textColour, currentLink)); }
+
+void cHtmlParser::addText(const char* word) {
+    currentLine->insert(new cHtmlText(word, currentFont, textColour, currentLink));
+}
+
+void cHtmlParser::closeLine(bool filled, uint8_t align, uint16_t background) {
+    // A line closed empty gets one space, so that it keeps the height of a row.
+    if (filled && currentLine->count == 0) addSpace();
+    cCollection* elements = currentLine;
+    currentLine = nullptr;
+    document->lines->insert(new cHtmlLine(elements, align, background));
+    currentLine = new cCollection(5, 5);
+}
+
+void cHtmlParser::textRun(char* token) {
+    if (token[0] == ' ' && token[1] == '\0' && currentLine->count > 0) addSpace();
+    for (char* word = nextWord(token); word; word = following(word)) {
+        if (separatorBefore) addSpace();
+        addText(word);
+        if (separatorAfter) addSpace();
+    }
+}
+
+void cHtmlParser::checkHexColour(const char* value, bool quoted) {
+    if (!diagnostics || value[0] != '#') return;
+    if (!quoted && wordHadCapitals) {
+        warn("colour-unquoted", "colour written in capitals but not quoted: it is read in lower case, whose letters count for nothing");
+        return;
+    }
+    for (const char* p = value + 1; *p && p < value + 7; ++p)
+        if (*p >= 'a' && *p <= 'f') {
+            warn("colour-lowercase", "colour with lower-case hex letters: only 0-9 and A-F count");
+            return;
+        }
+}
+
+void cHtmlParser::styleNotes(uint32_t notes) {
+    if (!diagnostics) return;
+    if (notes & snNoSpaceAfterColon)
+        warn("style-colon-space", "style declaration without a space after its colon: the character there is skipped");
+    if (notes & snNoSpaceAfterSemicolon)
+        warn("style-semicolon-space",
+             "style declaration without a space after its semicolon: the character there is skipped");
+    if (notes & snNameCut) warn("style-name-long", "style name longer than 19 characters is cut");
+    if (notes & snValueCut) warn("style-value-long", "style value longer than 23 characters is cut");
+    if (notes & snNoColon) warn("style-no-colon", "style declaration without a colon is ignored");
+}
+
+const char* cHtmlParser::resolved(const char* value) {
+    bool cut = false;
+    const char* path = resolvePath(value, &cut);
+    if (cut) warn("path-long", "path longer than 79 characters is cut");
+    return path;
+}
+
+void cHtmlParser::tagBody(char* name) {
+    for (char* attribute = following(name); attribute;) {
+        bool isStyle = std::strcmp(attribute, "style") == 0;
+        bool isLink = std::strcmp(attribute, "link") == 0;
+        if (!isStyle && !isLink) {
+            attribute = following(attribute);
+            continue;
+        }
+        char* value = following(attribute);
+        if (!value) break;
+        if (isStyle) {
+            uint32_t notes = 0;
+            parseStyle(value, textColour, pageBackground, &notes);
+            styleNotes(notes);
+            backgroundStack.items[0] = pageBackground;
+        } else {
+            if (!wordQuoted) warn("link-unquoted", "link colour not quoted: it is read in lower case, whose letters count for nothing");
+            else checkHexColour(value, true);
+            linkColour = parseHexColour(value + 1);
+        }
+        attribute = following(value);
+    }
+}
+
+void cHtmlParser::tagImage(char* name) {
+    char path[pathLimit + 1];
+    bool haveSource = false;
+    for (char* attribute = following(name); attribute;) {
+        bool isSource = std::strcmp(attribute, "src") == 0;
+        bool isAlt = std::strcmp(attribute, "alt") == 0;
+        if (!isSource && !isAlt) {
+            attribute = following(attribute);
+            continue;
+        }
+        char* value = following(attribute);
+        if (!value) break;
+        if (isSource) {
+            for (char* c = value; *c; ++c)
+                if (*c == '/') *c = '\\';
+            std::strcpy(path, resolved(value));
+            haveSource = true;
+        }
+        attribute = following(value);
+    }
+    // A picture without a source is left out: there is nothing to load.
+    if (!haveSource) {
+        warn("img-no-src", "img without src is left out");
+        return;
+    }
+    if (diagnostics && !diagnostics->picture(tokenLine, path)) return;
+    currentLine->insert(new cHtmlImage(new cImage(path), currentLink));
+}
+
+void cHtmlParser::tagAnchor(char* name) {
+    bool haveTarget = false;
+    for (char* attribute = following(name); attribute;) {
+        if (std::strcmp(attribute, "href") != 0) {
+            attribute = following(attribute);
+            continue;
+        }
+        char* value = following(attribute);
+        if (!value) break;
+        destroy(currentLink);
+        currentLink = new cHtmlLink(resolved(value));
+        haveTarget = true;
+        if (diagnostics) diagnostics->link(tokenLine, currentLink->href);
+        attribute = following(value);
+    }
+    pushed(fontStack.push(currentFont), "font");
+    pushed(colourStack.push(textColour), "colour");
+    if (haveTarget) {
+        textColour = linkColour;
+        currentFont = linkFont;
+    } else {
+        // An anchor without a target ends any open link and leaves the text as
+        // it is; it still pushes, so that its /a pops what it pushed.
+        destroy(currentLink);
+        currentLink = nullptr;
+        warn("a-no-href", "a without href links nothing");
+    }
+}
+
+void cHtmlParser::tagEndAnchor() {
+    destroy(currentLink);
+    currentLink = nullptr;
+    colourStack.pop(textColour);
+    fontStack.pop(currentFont);
+}
+
+void cHtmlParser::tagFont(char* name) {
+    for (char* attribute = following(name); attribute;) {
+        if (std::strcmp(attribute, "color") != 0) {
+            attribute = following(attribute);
+            continue;
+        }
+        char* value = following(attribute);
+        if (!value) break;
+        pushed(colourStack.push(textColour), "colour");
+        if (value[0] == '#') {
+            checkHexColour(value, wordQuoted);
+            textColour = parseHexColour(value + 1);
+        }
+        attribute = following(value);
+    }
+}
+
+void cHtmlParser::tagParagraph(char* name) {
+    closeLine(true, alignment, pageBackground);
+    pushed(alignmentStack.push(alignment), "alignment");
+    uint16_t colour = textColour;
+    uint16_t background = pageBackground;
+    for (char* attribute = following(name); attribute;) {
+        bool isStyle = std::strcmp(attribute, "style") == 0;
+        bool isAlign = std::strcmp(attribute, "align") == 0;
+        if (!isStyle && !isAlign) {
+            attribute = following(attribute);
+            continue;
+        }
+        char* value = following(attribute);
+        if (!value) break;
+        if (isStyle) {
+            uint32_t notes = 0;
+            parseStyle(value, colour, background, &notes);
+            styleNotes(notes);
+        } else if (std::strcmp(value, "center") == 0) {
+            alignment = 3;
+        } else if (std::strcmp(value, "left") == 0) {
+            alignment = 1;
+        } else if (std::strcmp(value, "right") == 0) {
+            alignment = 2;
+        }
+        attribute = following(value);
+    }
+    pushed(backgroundStack.push(background), "background");
+    pushed(colourStack.push(textColour), "colour");
+    textColour = colour;
+}
+
+void cHtmlParser::tagEndParagraph() {
+    // The bottom entry is the page background and is never popped.
+    uint16_t background = pageBackground;
+    backgroundStack.pop(background);
+    closeLine(true, alignment, background);
+    alignmentStack.pop(alignment);
+    colourStack.pop(textColour);
+}
+
+void cHtmlParser::tagEndTitle() {
+    cCollection* elements = currentLine;
+    currentLine = nullptr;
+    auto* line = new cHtmlLine(elements, alignment, pageBackground);
+    if (fullTitleLength(line) > maxTitleLength) warn("title-long", "title longer than 127 characters is cut");
+    freeString(document->title);
+    document->title = joinTitle(line);
+    destroy(line);
+    currentLine = new cCollection(5, 5);
+}
+
+void cHtmlParser::tagMeta(char* name) {
+    char* metaName = nullptr;
+    char* metaContent = nullptr;
+    for (char* attribute = following(name); attribute;) {
+        bool isName = std::strcmp(attribute, "name") == 0;
+        bool isContent = std::strcmp(attribute, "content") == 0;
+        if (!isName && !isContent) {
+            attribute = following(attribute);
+            continue;
+        }
+        char* value = following(attribute);
+        if (!value) break;
+        char*& target = isName ? metaName : metaContent;
+        freeString(target);
+        target = newString(value);
+        attribute = following(value);
+    }
+    document->metas->insert(new cHtmlMeta(metaName, metaContent));
+}
+
+void cHtmlParser::tag(char* name) {
+    if (std::strcmp(name, "body") == 0) {
+        tagBody(name);
+    } else if (std::strcmp(name, "image") == 0 || std::strcmp(name, "img") == 0) {
+        tagImage(name);
+    } else if (std::strcmp(name, "a") == 0) {
+        tagAnchor(name);
+    } else if (std::strcmp(name, "/a") == 0) {
+        tagEndAnchor();
+    } else if (std::strcmp(name, "font") == 0) {
+        tagFont(name);
+    } else if (std::strcmp(name, "/font") == 0) {
+        colourStack.pop(textColour);
+    } else if (std::strcmp(name, "p") == 0) {
+        tagParagraph(name);
+    } else if (std::strcmp(name, "/p") == 0) {
+        tagEndParagraph();
+    } else if (std::strcmp(name, "title") == 0) {
+        // Nothing: the title is what stands before /title.
+    } else if (std::strcmp(name, "/title") == 0) {
+        tagEndTitle();
+    } else if (std::strcmp(name, "meta") == 0) {
+        tagMeta(name);
+    } else if (std::strcmp(name, "br") == 0) {
+        closeLine(true, alignment, backgroundStack.top());
+    } else if (std::strcmp(name, "br/") == 0) {
+        // Kept as it always was: "br/" is a tag of another name.
+        warn("br-slash", "br/ breaks nothing: write <br> or <br />");
+    }
+}
+
+void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* stream) {
+    document = aDocument;
+    textColour = 0x0000;
+    pageBackground = 0xFFFF;
+    linkColour = 0x001F;
+    alignment = 1;
+    destroy(currentLink);
+    currentLink = nullptr;
+    currentFont = htmlFont;
+    linkFont = htmlFont ? findFont(htmlFont->name, htmlFont->height, fsUnderlined) : nullptr;
+    fontStack = {};
+    colourStack = {};
+    alignmentStack = {};
+    backgroundStack = {};
+    backgroundStack.push(pageBackground);
+    backgroundStack.floor = 1;
+    endOfInput = false;
+    pendingNewline = false;
+    lineCount = 1;
+    tokenLine = 1;
+
+    if (stream->status != 0) {
+        destroy(stream);
+        reportFatal("Can't open HTML document: ", path);
+    }
+    document->metas = new cCollection(10, 10);
+    document->lines = new cCollection(100, 100);
+    destroy(currentLine);
+    currentLine = new cCollection(5, 5);
+
+    char token[tokenLimit + 1];
+    for (;;) {
+        readToken(stream, token);
+        tagMode = false;
+        done = false;
+        if (endOfInput && token[0] == '\0') break;
+        if (token[0] == '<') {
+            lowerCaseMode = true;
+            tagMode = true;
+            char* name = nextWord(token);
+            if (name) tag(name);
+        } else {
+            lowerCaseMode = false;
+            textRun(token);
+        }
+        if (endOfInput) break;
+    }
+
+    // The end of the page: a line still holding elements is kept, unfilled.
+    if (currentLine->count > 0) closeLine(false, alignment, backgroundStack.top());
+    destroy(currentLine);
+    currentLine = nullptr;
+    destroy(currentLink);
+    currentLink = nullptr;
+    pendingNewline = false;
+    destroy(stream);
+    document->background = pageBackground;
+}

@@ -1,0 +1,136 @@
+// The page parser: a token reader, a word splitter and the interpreter of the
+// small tag set, with the colour, font, alignment and background stacks.
+#pragma once
+#include <cstdint>
+
+class cCollection;
+class cHtmlDiagnostics;
+class cHtmlDocument;
+class cHtmlLink;
+class cStream;
+struct cFont;
+
+// Fixed sizes of the parser's buffers; longer input is cut, never overrun.
+constexpr int32_t tokenLimit = 512;
+constexpr int32_t styleNameLimit = 19;
+constexpr int32_t styleValueLimit = 23;
+constexpr int32_t pathLimit = 79;
+constexpr int32_t stackLimit = 8;
+
+// Hex digits "RRGGBB" (at most 6, capitals only count) as a 5-6-5 pixel.
+uint16_t parseHexColour(const char* text);
+// "rgb(r,g,b)" as a 5-6-5 pixel.
+uint16_t parseRgbColour(const char* text);
+
+// What parseStyle and resolvePath noticed, for the diagnostics.
+enum : uint32_t {
+    snNoSpaceAfterColon = 1,
+    snNoSpaceAfterSemicolon = 2,
+    snNameCut = 4,
+    snValueCut = 8,
+    snNoColon = 16,
+};
+// Declarations "name: value; name: value" setting colour and background.
+void parseStyle(const char* text, uint16_t& colour, uint16_t& background, uint32_t* notes = nullptr);
+// The archive path a src or href value names, in one shared buffer of
+// pathLimit + 1 bytes that the caller copies at once. cut tells whether it was cut.
+const char* resolvePath(const char* value, bool* cut = nullptr);
+
+// A stack of stackLimit entries: a push onto a full stack is dropped, a pop
+// from an empty one leaves the value as it was.
+template <class T>
+struct tHtmlStack {
+    T items[stackLimit] = {};
+    int32_t count = 0;
+    // The lowest entries that a pop never takes (the page background's entry).
+    int32_t floor = 0;
+
+    bool push(T value) {
+        if (count >= stackLimit) return false;
+        items[count++] = value;
+        return true;
+    }
+    void pop(T& value) {
+        if (count > floor) {
+            value = items[--count];
+        } else if (count > 0) {
+            value = items[count - 1];
+        }
+    }
+    T top() const { return count > 0 ? items[count - 1] : T{}; }
+};
+
+class cHtmlParser {
+public:
+    explicit cHtmlParser(cHtmlDiagnostics* aDiagnostics = nullptr);
+    ~cHtmlParser();
+    cHtmlParser(const cHtmlParser&) = delete;
+    cHtmlParser& operator=(const cHtmlParser&) = delete;
+
+    // Reader flags.
+    bool pendingNewline = false;
+    bool endOfInput = false;
+    // Splitter flags: done and the two separator results; tag and lower-case
+    // mode are set by the caller.
+    bool done = false;
+    bool separatorAfter = false;
+    bool separatorBefore = false;
+    bool tagMode = false;
+    bool lowerCaseMode = false;
+    // Only for the diagnostics: how the last word was written.
+    bool wordQuoted = false;
+    bool wordHadCapitals = false;
+
+    // Line of the page (from 1) on which the last token began.
+    int32_t tokenLine = 1;
+
+    // The next token into buffer (tokenLimit + 1 bytes); returns buffer.
+    char* readToken(cStream* stream, char* buffer);
+    // The next word at or after p, terminated in place, or none.
+    char* nextWord(char* p);
+
+    // Fills document from stream, then deletes the stream.
+    void parse(cHtmlDocument* document, const char* path, cStream* stream);
+
+private:
+    cHtmlDiagnostics* diagnostics;
+    cHtmlDocument* document = nullptr;
+    int32_t lineCount = 1;
+
+    uint16_t textColour = 0x0000;
+    uint16_t pageBackground = 0xFFFF;
+    uint16_t linkColour = 0x001F;
+    uint8_t alignment = 1;
+    cHtmlLink* currentLink = nullptr;
+    const cFont* currentFont = nullptr;
+    const cFont* linkFont = nullptr;
+    cCollection* currentLine = nullptr;
+
+    tHtmlStack<const cFont*> fontStack;
+    tHtmlStack<uint16_t> colourStack;
+    tHtmlStack<uint16_t> backgroundStack;
+    tHtmlStack<uint8_t> alignmentStack;
+
+    char* following(char* word);
+    void warn(const char* code, const char* text);
+    void pushed(bool ok, const char* what);
+    void checkHexColour(const char* value, bool quoted);
+    void styleNotes(uint32_t notes);
+    const char* resolved(const char* value);
+
+    void addSpace();
+    void addText(const char* word);
+    void closeLine(bool filled, uint8_t align, uint16_t background);
+    void textRun(char* token);
+    void tag(char* name);
+
+    void tagBody(char* name);
+    void tagImage(char* name);
+    void tagAnchor(char* name);
+    void tagEndAnchor();
+    void tagFont(char* name);
+    void tagParagraph(char* name);
+    void tagEndParagraph();
+    void tagEndTitle();
+    void tagMeta(char* name);
+};

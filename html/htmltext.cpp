@@ -1,0 +1,25 @@
+// cHtmlText.
+#include "html/htmltext.h"
+
+#include "graphics/font.h"
+#include "ui/view.h"
+
+cHtmlText::cHtmlText(const char* aText, const cFont* aFont, uint16_t aColour, const cHtmlLink* aLink)
+    : cHtmlElement(hkText, aLink), font(aFont), colour(aColour), text(newString(aText ? aText : "")) {
+    width = textWidth(text, font);
+    // A page parsed without its font has texts of no size rather than a crash.
+    height = font ? font->height : 0;
+}
+
+cHtmlText::~cHtmlText() {
+    freeString(text);
+    text = nullptr;
+}
+
+void cHtmlText::draw(int32_t x, int32_t y, cView* view) { view->writeText(x, y, text, font, colour); }
+
+bool isSpaceElement(const cHtmlElement* element) {
+    if (!element || element->kind != hkText) return false;
+    const char* t = static_cast<const cHtmlText*>(element)->text;
+    return t && t[0] == ' ' && t[1] == '\0';
+}

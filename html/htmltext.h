@@ -1,0 +1,22 @@
+// cHtmlText: one word of a page, or a single space, with its font and colour.
+#pragma once
+#include <cstdint>
+
+#include "html/htmlelement.h"
+
+struct cFont;
+
+class cHtmlText : public cHtmlElement {
+public:
+    const cFont* font = nullptr;  // not owned
+    uint16_t colour = 0;
+    char* text = nullptr;  // owned
+
+    cHtmlText(const char* aText, const cFont* aFont, uint16_t aColour, const cHtmlLink* aLink);
+    ~cHtmlText() override;
+
+    void draw(int32_t x, int32_t y, cView* view) override;
+};
+
+// A space element: a text element whose text is exactly one blank.
+bool isSpaceElement(const cHtmlElement* element);
