@@ -1,13 +1,212 @@
-// Placeholder until the font registry lands.
+// The font registry: .sft members read into glyph tables, their underlined copies, lookup, measuring and drawing.
 #include "graphics/font.h"
 
-void loadFonts() {}
-cFont* loadFont(const char*) { return nullptr; }
-cFont* makeUnderlined(const cFont*) { return nullptr; }
-cFont* findFont(const char*, int16_t, uint8_t) { return nullptr; }
-cGlyph* fontGlyph(const cFont*, uint8_t) { return nullptr; }
-int32_t textWidth(const char*, const cFont*) { return 0; }
-void drawText(int32_t, int32_t, const char*, const cFont*, uint16_t) {}
-void freeFonts() {}
-cFont* firstFont() { return nullptr; }
-void addFont(cFont*) {}
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "archive/archive.h"
+#include "core/log.h"
+#include "core/object.h"
+#include "graphics/display.h"
+
+namespace {
+
+cFont* registryHead = nullptr;
+cFont* registryTail = nullptr;
+
+cFont* allocFont() {
+    cFont* font = new (std::nothrow) cFont;
+    if (!font) reportFatal("Out of memory");
+    return font;
+}
+
+cGlyph* allocGlyph(int16_t width, size_t bytes) {
+    cGlyph* glyph = new (std::nothrow) cGlyph;
+    if (!glyph) reportFatal("Out of memory");
+    glyph->width = width;
+    if (bytes > 0) {
+        glyph->bitmap = new (std::nothrow) uint8_t[bytes];
+        if (!glyph->bitmap) reportFatal("Out of memory");
+    }
+    return glyph;
+}
+
+void freeGlyph(cGlyph* glyph) {
+    if (!glyph) return;
+    delete[] glyph->bitmap;
+    delete glyph;
+}
+
+void freeFont(cFont* font) {
+    for (cGlyph*& glyph : font->glyphs) {
+        freeGlyph(glyph);
+        glyph = nullptr;
+    }
+    freeString(font->name);
+    delete font;
+}
+
+uint32_t bytesLeft(cStream* stream) {
+    uint32_t size = stream->getSize();
+    uint32_t pos = stream->getPos();
+    return pos < size ? size - pos : 0;
+}
+
+int16_t readInt16(cStream* stream) {
+    uint8_t b[2] = {};
+    stream->read(b, 2);
+    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+}
+
+// Bytes of one glyph's bitmap, or -1 when the width and height give none.
+int64_t bitmapBytes(int16_t width, int16_t height) {
+    if (width < 0 || height < 0) return -1;
+    return static_cast<int64_t>(width) * height;
+}
+
+}  // namespace
+
+void addFont(cFont* font) {
+    if (!font) return;
+    font->next = nullptr;
+    if (registryTail)
+        registryTail->next = font;
+    else
+        registryHead = font;
+    registryTail = font;
+}
+
+cFont* firstFont() { return registryHead; }
+
+void loadFonts() {
+    freeFonts();
+    loadFont("FONTS\\bgoth25b.sft");
+    loadFont("FONTS\\sanss11.sft");
+    loadFont("FONTS\\sanssb11.sft");
+    loadFont("FONTS\\system16.sft");
+}
+
+cFont* loadFont(const char* path) {
+    cArchiveStream* stream = new (std::nothrow) cArchiveStream(path);
+    if (!stream) reportFatal("Out of memory");
+    cFont* font = allocFont();
+
+    uint8_t nameLength = 0;
+    stream->read(&nameLength, 1);
+    char name[256] = {};
+    if (stream->status == 0) stream->read(name, nameLength);
+    // A name cut short by the end of the member keeps the bytes before it: none.
+    if (stream->status != 0) name[0] = 0;
+    font->name = newString(name);
+    stream->read(&font->style, 1);
+    font->height = readInt16(stream);
+
+    uint8_t code = 0;
+    stream->read(&code, 1);
+    while (stream->status == 0) {
+        int16_t width = readInt16(stream);
+        if (stream->status != 0) break;
+        // A record that the rest of the member cannot hold ends the font: the
+        // glyphs read before it stay, and nothing is allocated for it.
+        int64_t bytes = bitmapBytes(width, font->height);
+        if (bytes < 0 || bytes > bytesLeft(stream)) break;
+        cGlyph* glyph = allocGlyph(width, static_cast<size_t>(bytes));
+        if (bytes > 0) stream->read(glyph->bitmap, static_cast<uint32_t>(bytes));
+        if (stream->status != 0) {
+            freeGlyph(glyph);
+            break;
+        }
+        // A code listed again replaces the glyph read before.
+        freeGlyph(font->glyphs[code]);
+        font->glyphs[code] = glyph;
+        stream->read(&code, 1);
+    }
+    destroy(stream);
+
+    addFont(font);
+    addFont(makeUnderlined(font));
+    return font;
+}
+
+cFont* makeUnderlined(const cFont* font) {
+    if (!font) return nullptr;
+    cFont* copy = allocFont();
+    copy->name = newString(font->name ? font->name : "");
+    copy->style = static_cast<uint8_t>(font->style | fsUnderlined);
+    copy->height = font->height;
+    const int16_t rows = font->height > 0 ? font->height : 0;
+    for (int code = 0; code < 256; ++code) {
+        const cGlyph* glyph = font->glyphs[code];
+        if (!glyph) continue;
+        const int16_t width = glyph->width > 0 ? glyph->width : 0;
+        const size_t bytes = static_cast<size_t>(width) * rows;
+        cGlyph* twin = allocGlyph(glyph->width, glyph->bitmap ? bytes : 0);
+        if (glyph->bitmap && bytes > 0) std::memcpy(twin->bitmap, glyph->bitmap, bytes);
+        copy->glyphs[code] = twin;
+    }
+    return copy;
+}
+
+cFont* findFont(const char* name, int16_t height, uint8_t style) {
+    if (!name) return nullptr;
+    for (cFont* font = registryHead; font; font = font->next)
+        if (font->name && !std::strcmp(font->name, name) && font->height == height && font->style == style)
+            return font;
+    return nullptr;
+}
+
+cGlyph* fontGlyph(const cFont* font, uint8_t code) {
+    if (!font) return nullptr;
+    return font->glyphs[code] ? font->glyphs[code] : font->glyphs[0];
+}
+
+int32_t textWidth(const char* text, const cFont* font) {
+    if (!text || !font) return 0;
+    int64_t width = 0;
+    for (const char* p = text; *p; ++p) {
+        const cGlyph* glyph = fontGlyph(font, static_cast<uint8_t>(*p));
+        if (glyph && glyph->width > 0) width += glyph->width;
+        // A text far wider than any screen measures as the widest number there is.
+        if (width > INT32_MAX) return INT32_MAX;
+    }
+    return static_cast<int32_t>(width);
+}
+
+void drawText(int32_t x, int32_t y, const char* text, const cFont* font, uint16_t colour) {
+    if (!font || !text || !*text || !screenBuffer) return;
+    const int64_t bufferWidth = screenWidth();
+    const int64_t bufferHeight = screenHeight();
+    const int64_t top = y;
+    // Rows of the cell that fall inside the buffer; the rest is cut off.
+    const int64_t firstRow = top < 0 ? -top : 0;
+    const int64_t lastRow = (top + font->height > bufferHeight ? bufferHeight - top : font->height) - 1;
+    if (firstRow > lastRow) return;
+    int64_t left = x;
+    for (const char* p = text; *p && left < bufferWidth; ++p) {
+        const cGlyph* glyph = fontGlyph(font, static_cast<uint8_t>(*p));
+        if (!glyph || glyph->width <= 0) continue;
+        if (glyph->bitmap) {
+            const int64_t firstCol = left < 0 ? -left : 0;
+            const int64_t lastCol = (left + glyph->width > bufferWidth ? bufferWidth - left : glyph->width) - 1;
+            for (int64_t r = firstRow; r <= lastRow; ++r) {
+                const uint8_t* bits = glyph->bitmap + r * glyph->width;
+                const int64_t rowStart = (top + r) * bufferWidth + left;
+                for (int64_t c = firstCol; c <= lastCol; ++c)
+                    if (bits[c]) screenBuffer[rowStart + c] = colour;
+            }
+        }
+        left += glyph->width;
+    }
+}
+
+void freeFonts() {
+    cFont* font = registryHead;
+    while (font) {
+        cFont* next = font->next;
+        freeFont(font);
+        font = next;
+    }
+    registryHead = registryTail = nullptr;
+}

@@ -27,7 +27,9 @@ cGlyph* fontGlyph(const cFont* font, uint8_t code);
 int32_t textWidth(const char* text, const cFont* font);
 void drawText(int32_t x, int32_t y, const char* text, const cFont* font, uint16_t colour);
 void freeFonts();
-// Appends a font to the registry, which owns it from then on.
+// Appends a font to the registry, which owns it from then on and releases it
+// with freeFonts: the record and its glyphs made with new, the name with
+// newString, each bitmap with new uint8_t[width x height].
 void addFont(cFont* font);
 // The first font of the registry, or none (for walking it).
 cFont* firstFont();

@@ -25,3 +25,5 @@ cCursor* findCursor(const char* name);
 void initMouse();
 // The cursor shown, or none.
 cCursor* currentCursorShown();
+// Frees every loaded cursor; the list is empty and no cursor is current.
+void freeCursors();
