@@ -1,0 +1,111 @@
+// kelmoart: writes the sample issue's pictures and mouse cursors from their descriptions in code.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pictures.h"
+
+namespace {
+
+const char usageText[] =
+    "usage: kelmoart --out DIR --fonts DIR [--fonts DIR...] [ITEM...]\n"
+    "       kelmoart --list\n"
+    "\n"
+    "Writes the pictures (IMAGES/*.bmp, 8-bit BMP) and mouse cursors (CURSORS/*.cur)\n"
+    "of the sample issue below DIR, every item or only those named. The same\n"
+    "fonts always give the same bytes.\n"
+    "\n"
+    "  --out DIR     the folder that receives IMAGES/ and CURSORS/\n"
+    "  --fonts DIR   a folder holding label16.sft, sanss11.sft, sanssb11.sft and\n"
+    "                system16.sft (searched in the order given)\n"
+    "  --list        print every item's name and file, then stop\n"
+    "  -h, --help    this text\n";
+
+[[noreturn]] void fail(const std::string& text) {
+    std::fprintf(stderr, "kelmoart: %s\n", text.c_str());
+    std::exit(1);
+}
+
+bool makeFolders(const std::string& path) {
+    // Every folder on the way to the file, like mkdir -p.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        std::string dir = path.substr(0, slash);
+        if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    std::vector<std::string> fontDirs, wanted;
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(usageText, stdout);
+            return 0;
+        } else if (a == "--out" || a == "--fonts") {
+            if (i + 1 >= argc) fail(a + " needs a folder");
+            (a == "--out" ? out : fontDirs.emplace_back()) = argv[++i];
+        } else if (a == "--list") {
+            list = true;
+        } else if (!a.empty() && a[0] == '-') {
+            fail("unknown option " + a + " (try --help)");
+        } else {
+            wanted.push_back(a);
+        }
+    }
+
+    std::vector<art::tItem> items = art::allItems();
+    if (list) {
+        for (const art::tItem& item : items) std::printf("%-10s %s\n", item.name.c_str(), item.member.c_str());
+        return 0;
+    }
+    if (out.empty()) fail("--out is required (try --help)");
+    for (const std::string& name : wanted) {
+        bool known = false;
+        for (const art::tItem& item : items) known = known || item.name == name;
+        if (!known) fail("no item called " + name + " (try --list)");
+    }
+
+    art::cSftFont label, sans, sansBold, system;
+    auto loadFont = [&](art::cSftFont& font, const char* file) {
+        std::string error;
+        for (const std::string& dir : fontDirs) {
+            std::string path = dir + "/" + file;
+            if (std::ifstream(path).good()) {
+                if (!font.load(path, error)) fail(error);
+                return;
+            }
+        }
+        fail(std::string("font ") + file + " not found (give its folder with --fonts)");
+    };
+    loadFont(label, art::labelFontFile);
+    loadFont(sans, art::sansFontFile);
+    loadFont(sansBold, art::sansBoldFontFile);
+    loadFont(system, art::systemFontFile);
+    const art::tFonts fonts{&label, &sans, &sansBold, &system};
+
+    for (const art::tItem& item : items) {
+        if (!wanted.empty()) {
+            bool asked = false;
+            for (const std::string& name : wanted) asked = asked || name == item.name;
+            if (!asked) continue;
+        }
+        std::string bytes = item.make(fonts);
+        std::string path = out + "/" + item.member;
+        if (!makeFolders(path)) fail("cannot make the folder for " + path + ": " + std::strerror(errno));
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) fail("cannot write " + path);
+    }
+    return 0;
+}
