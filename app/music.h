@@ -22,6 +22,8 @@ public:
 
 extern bool soundOff;
 extern cMusicPlayer* currentPlayer;
+// The set-up record handed to the sound kit's initialisation.
+extern int32_t soundSetupRecord[13];
 
 void startSound(bool noSound);
 void closeSound();

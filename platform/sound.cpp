@@ -1,0 +1,410 @@
+// The sound kit on libopenmpt (loading and mixing) and SDL2 audio (output),
+// or on the headless clock with a WAV file for output.
+#include "platform/sound.h"
+
+#include <SDL.h>
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sound_setup.h"
+#include "platform/sound_wav.h"
+
+struct tSoundModuleData {
+    openmpt_module* mod = nullptr;
+    uint64_t sampleBytes = 0;           // sample data, as the file's headers count it
+    tSoundPlayerData* player = nullptr;  // the player holding its samples
+};
+
+struct tSoundPlayerData {
+    tSoundModuleData* module = nullptr;  // none once the module is freed
+    bool started = false;                // has been played since the samples were taken
+};
+
+namespace platform {
+
+struct tSoundFile {
+    std::FILE* file = nullptr;
+};
+
+namespace {
+
+// Files larger than this are not modules we would hold in memory.
+constexpr long maxModuleBytes = 64L * 1024 * 1024;
+constexpr int minRate = 8000;
+constexpr int maxRate = 192000;
+constexpr int maxVoices = 256;
+
+struct tKit {
+    bool open = false;
+    int32_t record[soundSetupFields] = {};
+    int32_t rate = 44100;
+    SDL_AudioDeviceID device = 0;
+    // Headless output.
+    soundwav::tWavFile wav;
+    uint32_t lastMs = 0;
+    uint64_t elapsedMs = 0;
+    // The player the mixer renders; read by the mixer under the audio lock.
+    tSoundPlayerData* active = nullptr;
+    std::vector<int16_t> scratch;
+};
+tKit kit;
+
+// The device's audio lock; nothing to lock without a device (the headless
+// mixer runs on the program's own thread).
+class tAudioLock {
+public:
+    tAudioLock() {
+        if (kit.device) SDL_LockAudioDevice(kit.device);
+    }
+    ~tAudioLock() {
+        if (kit.device) SDL_UnlockAudioDevice(kit.device);
+    }
+    tAudioLock(const tAudioLock&) = delete;
+    tAudioLock& operator=(const tAudioLock&) = delete;
+};
+
+// Fills `frames` interleaved stereo frames from the active player, silence
+// where there is none. Called with the audio lock held (or on the program's
+// thread headless).
+void mix(int16_t* out, size_t frames) {
+    size_t done = 0;
+    tSoundPlayerData* p = kit.active;
+    if (p && p->module && p->module->mod) {
+        while (done < frames) {
+            const size_t got =
+                openmpt_module_read_interleaved_stereo(p->module->mod, kit.rate, frames - done, out + 2 * done);
+            if (got == 0) break;
+            done += got;
+        }
+    }
+    std::fill(out + 2 * done, out + 2 * frames, int16_t{0});
+}
+
+void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
+    mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
+}
+
+// The headless mixer: after t ms of virtual time the file holds exactly
+// t × rate / 1000 frames, computed from the total so that no rounding adds up.
+void clockAdvanced(uint32_t nowMs) {
+    if (!kit.open || !kit.wav.isOpen()) return;
+    kit.elapsedMs += static_cast<uint32_t>(nowMs - kit.lastMs);
+    kit.lastMs = nowMs;
+    const uint64_t target = kit.elapsedMs * static_cast<uint64_t>(kit.rate) / 1000;
+    constexpr size_t chunk = 4096;
+    kit.scratch.resize(2 * chunk);
+    while (kit.wav.framesWritten() < target) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk, target - kit.wav.framesWritten()));
+        mix(kit.scratch.data(), n);
+        const uint64_t before = kit.wav.framesWritten();
+        kit.wav.write(kit.scratch.data(), n);
+        if (kit.wav.framesWritten() == before) break;  // the file is full
+    }
+}
+
+// The mixer's settings from the set-up record.
+void applySettings(openmpt_module* mod) {
+    const int32_t* r = kit.record;
+    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT, r[3] ? 100 : 0);
+    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, r[4] ? -1 : 0);
+    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, r[5] ? 0 : 1);
+    const double gain = std::max(0, r[6]) / 100.0 * (std::max(0, r[7]) / 100.0);
+    const int32_t millibel =
+        gain > 0 ? static_cast<int32_t>(std::lround(std::clamp(2000.0 * std::log10(gain), -10000.0, 2000.0))) : -10000;
+    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL, millibel);
+}
+
+// The mixing buffer in frames: field 11 less field 12, as a power of two
+// the device accepts.
+Uint16 bufferFrames() {
+    int32_t frames = kit.record[12] < kit.record[11] ? kit.record[11] - kit.record[12] : kit.record[11];
+    frames = std::clamp<int32_t>(frames, 256, 32768);
+    Uint16 p = 256;
+    while (p * 2 <= frames) p = static_cast<Uint16>(p * 2);
+    return p;
+}
+
+// The set-up screen's list and field 0's numbering: the default output first.
+std::vector<std::string> outputNames(bool headless) {
+    std::vector<std::string> names;
+    if (headless) {
+        const char* out = std::getenv("KELMO_AUDIO_OUT");
+        names.push_back(out && *out ? std::string("Headless output to ") + out : "Headless output (silent)");
+        return names;
+    }
+    names.push_back("Default output");
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        names.push_back(name ? name : "Output " + std::to_string(i + 1));
+    }
+    return names;
+}
+
+// Which output of the list to open: -1 for none.
+int pickOutput(const std::vector<std::string>& names) {
+    const bool screen = kit.record[1] != 0 || std::getenv("IMSSETUP") != nullptr;
+    if (screen) return soundsetup::choose(names);
+    if (kit.record[0] <= 0) return 0;
+    return kit.record[0] <= static_cast<int32_t>(names.size()) ? kit.record[0] - 1 : -1;
+}
+
+int initHeadless() {
+    if (pickOutput(outputNames(true)) < 0) return 0;
+    const char* out = std::getenv("KELMO_AUDIO_OUT");
+    if (out && *out) {
+        if (!kit.wav.open(out, kit.rate)) return 0;
+        kit.lastMs = clockMs();
+        kit.elapsedMs = 0;
+        addTimeListener(clockAdvanced);
+    }
+    kit.open = true;
+    return 1;
+}
+
+int initDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    const std::vector<std::string> names = outputNames(false);
+    const int pick = pickOutput(names);
+    if (pick < 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kit.rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = bufferFrames();
+    want.callback = deviceCallback;
+    SDL_AudioSpec have{};
+    // SDL converts to what the hardware takes, so the mixer always sees the
+    // format asked for.
+    kit.device = SDL_OpenAudioDevice(pick == 0 ? nullptr : names[pick].c_str(), 0, &want, &have, 0);
+    if (kit.device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    SDL_PauseAudioDevice(kit.device, 0);
+    kit.open = true;
+    return 1;
+}
+
+uint32_t get16(const std::vector<unsigned char>& d, size_t at) { return d[at] | (d[at + 1] << 8); }
+uint32_t get32(const std::vector<unsigned char>& d, size_t at) { return get16(d, at) | (get16(d, at + 2) << 16); }
+
+// The sample data the module's sample headers declare, in bytes. Headers
+// that lie outside the file count nothing; the loader judges the rest.
+uint64_t declaredSampleBytes(const std::vector<unsigned char>& d) {
+    if (d.size() < 0xC0) return 0;
+    const size_t orders = get16(d, 0x20), instruments = get16(d, 0x22), samples = get16(d, 0x24);
+    const size_t table = 0xC0 + orders + 4 * instruments;
+    uint64_t total = 0;
+    for (size_t i = 0; i < samples; ++i) {
+        if (table + 4 * i + 4 > d.size()) break;
+        const size_t at = get32(d, table + 4 * i);
+        if (at > d.size() || d.size() - at < 0x50) continue;
+        const unsigned flags = d[at + 0x12];
+        if (!(flags & 1)) continue;
+        uint64_t bytes = get32(d, at + 0x30);
+        if (flags & 2) bytes *= 2;
+        if (flags & 4) bytes *= 2;
+        total += bytes;
+    }
+    return total;
+}
+
+// The whole file into memory; a negative result code when that fails.
+int readAll(std::FILE* f, std::vector<unsigned char>& out) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return soundLoaderError;
+    const long size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return soundLoaderError;
+    if (size > maxModuleBytes) return soundNoMemory;
+    try {
+        out.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return soundNoMemory;
+    }
+    if (size > 0 && std::fread(out.data(), 1, out.size(), f) != out.size()) return soundLoaderError;
+    return 0;
+}
+
+openmpt_module* createModule(const std::vector<unsigned char>& bytes) {
+    // The library reports to the log function, which would print on standard
+    // error; the kit is silent.
+    return openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                              openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void soundSetupDefaults(int32_t record[soundSetupFields]) {
+    static const int32_t defaults[soundSetupFields] = {0, 1, 44100, 1, 1, 1, 100, 100, 0, 0, 0, 8192, 0};
+    std::copy(std::begin(defaults), std::end(defaults), record);
+}
+
+int soundInit(const int32_t record[soundSetupFields]) {
+    soundClose();
+    std::copy(record, record + soundSetupFields, kit.record);
+    kit.rate = record[2];
+    if (kit.rate < minRate || kit.rate > maxRate) return 0;
+    return isHeadless() ? initHeadless() : initDevice();
+}
+
+void soundClose() {
+    if (!kit.open) return;
+    {
+        tAudioLock lock;
+        kit.active = nullptr;
+    }
+    if (kit.device) {
+        SDL_CloseAudioDevice(kit.device);
+        kit.device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (kit.wav.isOpen()) {
+        removeTimeListener(clockAdvanced);
+        kit.wav.close();
+    }
+    kit.open = false;
+}
+
+bool soundIsOpen() { return kit.open; }
+
+tSoundFile* soundFileOpen(const char* name, int mode) {
+    if (!name || mode != 0) return nullptr;
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) return nullptr;
+    tSoundFile* file = new (std::nothrow) tSoundFile;
+    if (!file) {
+        std::fclose(f);
+        return nullptr;
+    }
+    file->file = f;
+    return file;
+}
+
+void soundFileClose(tSoundFile* file) {
+    if (!file) return;
+    std::fclose(file->file);
+    delete file;
+}
+
+int soundLoadModule(tSoundModule* module, tSoundFile* file) {
+    if (!module || module->data || !file) return soundLoaderError;
+    char signature[4] = {};
+    if (std::fseek(file->file, 0, SEEK_SET) != 0) return soundLoaderError;
+    if (std::fread(signature, 1, 4, file->file) != 4 || std::memcmp(signature, "IMPM", 4) != 0)
+        return soundBadSignature;
+    std::vector<unsigned char> bytes;
+    if (const int status = readAll(file->file, bytes); status != 0) return status;
+    std::unique_ptr<tSoundModuleData> data(new (std::nothrow) tSoundModuleData);
+    if (!data) return soundNoMemory;
+    data->mod = createModule(bytes);
+    if (!data->mod) return soundLoaderError;
+    data->sampleBytes = declaredSampleBytes(bytes);
+    module->data = data.release();
+    return 0;
+}
+
+int soundLoadSamples(tSoundPlayer* player, tSoundModule* module) {
+    if (!kit.open || !player || !module || !module->data || !module->data->mod) return 0;
+    if (kit.record[8] > 0 && module->data->sampleBytes > static_cast<uint64_t>(kit.record[8]) * 1024) return 0;
+    soundStop(player);
+    tSoundPlayerData* p = new (std::nothrow) tSoundPlayerData;
+    if (!p) return 0;
+    p->module = module->data;
+    {
+        tAudioLock lock;
+        // A module's samples sit with one player at a time.
+        if (module->data->player) {
+            if (kit.active == module->data->player) kit.active = nullptr;
+            module->data->player->module = nullptr;
+        }
+        module->data->player = p;
+        applySettings(module->data->mod);
+    }
+    player->data = p;
+    return 1;
+}
+
+int soundPlay(tSoundPlayer* player, tSoundModule* module, int voices) {
+    if (!kit.open || !player || !player->data || !module || !module->data) return 0;
+    if (player->data->module != module->data || voices < 1 || voices > maxVoices) return 0;
+    tSoundPlayerData* p = player->data;
+    tAudioLock lock;
+    openmpt_module_set_repeat_count(p->module->mod, -1);
+    // A fresh module already stands at its start; one played before is
+    // taken back there.
+    if (p->started) openmpt_module_set_position_order_row(p->module->mod, 0, 0);
+    p->started = true;
+    kit.active = p;
+    return 1;
+}
+
+void soundStop(tSoundPlayer* player) {
+    if (!player || !player->data) return;
+    tSoundPlayerData* p = player->data;
+    {
+        tAudioLock lock;
+        if (kit.active == p) kit.active = nullptr;
+        if (p->module && p->module->player == p) p->module->player = nullptr;
+    }
+    delete p;
+    player->data = nullptr;
+}
+
+void soundFreeModule(tSoundModule* module) {
+    if (!module || !module->data) return;
+    tSoundModuleData* m = module->data;
+    {
+        tAudioLock lock;
+        if (m->player) {
+            if (kit.active == m->player) kit.active = nullptr;
+            m->player->module = nullptr;
+            m->player = nullptr;
+        }
+    }
+    // The mixer no longer reaches the module, so it is freed outside the lock.
+    openmpt_module_destroy(m->mod);
+    delete m;
+    module->data = nullptr;
+}
+
+bool soundProbeModule(const char* path, tSoundModuleInfo& info) {
+    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) return false;
+    std::vector<unsigned char> bytes;
+    const int status = readAll(f, bytes);
+    std::fclose(f);
+    if (status != 0) return false;
+    openmpt_module* mod = createModule(bytes);
+    if (!mod) return false;
+    auto text = [mod](const char* key) {
+        const char* value = openmpt_module_get_metadata(mod, key);
+        std::string s = value ? value : "";
+        openmpt_free_string(value);
+        return s;
+    };
+    info.type = text("type");
+    info.title = text("title");
+    info.channels = openmpt_module_get_num_channels(mod);
+    info.orders = openmpt_module_get_num_orders(mod);
+    info.patterns = openmpt_module_get_num_patterns(mod);
+    info.instruments = openmpt_module_get_num_instruments(mod);
+    info.samples = openmpt_module_get_num_samples(mod);
+    info.durationSeconds = openmpt_module_get_duration_seconds(mod);
+    openmpt_module_destroy(mod);
+    return true;
+}
+
+}  // namespace platform
