@@ -2,11 +2,15 @@
 // code inside the test program instead of through KELMO_SCRIPT.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform::headless {
 
 // Selects the headless backend (as KELMO_PLATFORM=headless would) with no
 // script, empty input, virtual clock 0 ms and 12:00:00; closes any frame.
+// Forgets the time listeners and any close request too, so that tests can
+// run one after another in one process.
 void start();
 // Puts one key into the 16-key buffer (charCode 0 and a scan code for an
 // extended key); false when the buffer is full.
@@ -20,5 +24,14 @@ void setTimeOfDay(int hours, int minutes, int seconds);
 const uint16_t* monitor();
 // Writes the monitor as an RGB PNG; false on failure.
 bool writePng(const char* path);
+
+// Starts as start() does and then takes its input from a script given as
+// text, exactly as from a KELMO_SCRIPT file called name: the polls move it
+// on, and its end is the close request. false, with "name:line: message" in
+// error, when a line is bad.
+bool startScript(const std::string& name, const std::string& text, std::string& error);
+// Reads a PNG file as 8-bit RGB triples, rows top to bottom (for checking
+// snapshots); false when it cannot be read.
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb);
 
 }  // namespace platform::headless

@@ -1,50 +1,131 @@
-// Placeholder backend until the real ones land: no window, no input.
+// The machine interface: chooses a backend at start-up and hands every call
+// to it.
 #include "platform/platform.h"
 
-#include <cstddef>
-#include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/close_request.h"
+#include "platform/headless.h"
+#include "platform/headless_backend.h"
+#include "platform/png_file.h"
+#include "platform/script.h"
+#include "platform/sdl_backend.h"
+#include "platform/time_listeners.h"
 
 namespace platform {
 namespace {
-std::vector<uint16_t> frame;
-int fw = 0, fh = 0;
-bool open = false;
-}  // namespace
-void init() {}
-bool isHeadless() { return true; }
-bool videoOpen(int w, int h) {
-    frame.assign(static_cast<size_t>(w) * h, 0);
-    fw = w;
-    fh = h;
-    open = true;
-    return true;
+
+cHeadlessBackend headlessBackend;
+cSdlBackend sdlBackend;
+// Until init() chooses, the headless backend answers without any input: code
+// run before (tests that never start the platform) opens no window.
+cBackend* active = &headlessBackend;
+bool initialised = false;
+
+// KELMO_TIME=HH:MM:SS, two digits each.
+bool parseTime(const char* text, int& h, int& m, int& s) {
+    auto two = [&](int at, int most, int& v) {
+        if (text[at] < '0' || text[at] > '9' || text[at + 1] < '0' || text[at + 1] > '9') return false;
+        v = (text[at] - '0') * 10 + (text[at + 1] - '0');
+        return v <= most;
+    };
+    return std::strlen(text) == 8 && text[2] == ':' && text[5] == ':' && two(0, 23, h) && two(3, 59, m) &&
+           two(6, 59, s);
 }
-void videoClose() { open = false; }
-bool videoIsOpen() { return open; }
-uint16_t* videoFrame() { return open ? frame.data() : nullptr; }
-int videoWidth() { return fw; }
-int videoHeight() { return fh; }
-void videoUpdate(int, int, int, int) {}
-bool mouseReset() { return false; }
-void mouseState(int& x, int& y, uint16_t& b) { x = y = 0; b = 0; }
-void mouseSetPosition(int, int) {}
-void mouseSetRangeX(int, int) {}
-void mouseSetRangeY(int, int) {}
-bool keyWaiting() { return true; }
-int keyRead() { static int n = 0; return (n++ % 2) ? 0x2D : 0; }
-uint32_t clockMs() { return 0; }
-void timeOfDay(int& h, int& m, int& s) { h = 12; m = s = 0; }
-void addTimeListener(tTimeListener) {}
-void removeTimeListener(tTimeListener) {}
+
+[[noreturn]] void failStart(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::exit(2);
+}
+
+}  // namespace
+
+void init() {
+    if (initialised) return;
+    initialised = true;
+    sdlBackend.prepare();
+    installSignalHandlers();
+    const char* chosen = std::getenv("KELMO_PLATFORM");
+    if (!chosen || std::strcmp(chosen, "headless") != 0) {
+        active = &sdlBackend;
+        return;
+    }
+    headlessBackend.reset();
+    if (const char* time = std::getenv("KELMO_TIME")) {
+        int h = 0, m = 0, s = 0;
+        if (!parseTime(time, h, m, s))
+            failStart(std::string("KELMO_TIME: '") + time + "' is not a time of day (HH:MM:SS)");
+        headlessBackend.setTimeOfDay(h, m, s);
+    }
+    cScript script;
+    const char* path = std::getenv("KELMO_SCRIPT");
+    if (path && *path) {
+        std::string error;
+        if (!script.load(path, error)) failStart(error);
+    }
+    headlessBackend.follow(script);
+    active = &headlessBackend;
+}
+
+bool isHeadless() { return active == &headlessBackend; }
+
+bool videoOpen(int width, int height) { return active->videoOpen(width, height); }
+void videoClose() { active->videoClose(); }
+bool videoIsOpen() { return active->videoIsOpen(); }
+uint16_t* videoFrame() { return active->videoFrame(); }
+int videoWidth() { return active->videoWidth(); }
+int videoHeight() { return active->videoHeight(); }
+void videoUpdate(int left, int top, int right, int bottom) { active->videoUpdate(left, top, right, bottom); }
+
+bool mouseReset() { return active->mouseReset(); }
+void mouseState(int& x, int& y, uint16_t& buttons) { active->mouseState(x, y, buttons); }
+void mouseSetPosition(int x, int y) { active->mouseSetPosition(x, y); }
+void mouseSetRangeX(int minX, int maxX) { active->mouseSetRangeX(minX, maxX); }
+void mouseSetRangeY(int minY, int maxY) { active->mouseSetRangeY(minY, maxY); }
+
+bool keyWaiting() { return active->keyWaiting(); }
+int keyRead() { return active->keyRead(); }
+
+uint32_t clockMs() { return active->clockMs(); }
+void timeOfDay(int& hours, int& minutes, int& seconds) { active->timeOfDay(hours, minutes, seconds); }
+
 }  // namespace platform
 
-#include "platform/headless.h"
 namespace platform::headless {
-void start() {}
-bool queueKey(uint8_t, uint8_t) { return false; }
-void setMouse(int, int, uint16_t) {}
-void advanceClock(uint32_t) {}
-void setTimeOfDay(int, int, int) {}
-const uint16_t* monitor() { return videoFrame(); }
-bool writePng(const char*) { return false; }
+
+void start() {
+    headlessBackend.reset();
+    resetCloseRequests();
+    clearTimeListeners();
+    active = &headlessBackend;
+}
+
+bool startScript(const std::string& name, const std::string& text, std::string& error) {
+    start();
+    cScript script;
+    if (!script.parse(name, text, error)) return false;
+    headlessBackend.follow(script);
+    return true;
+}
+
+bool queueKey(uint8_t charCode, uint8_t scanCode) { return headlessBackend.keys().put(charCode, scanCode); }
+
+void setMouse(int x, int y, uint16_t buttons) {
+    headlessBackend.mouse().moveTo(x, y);
+    headlessBackend.mouse().buttons = buttons & 3;
+}
+
+void advanceClock(uint32_t ms) { headlessBackend.advanceClock(ms); }
+void setTimeOfDay(int hours, int minutes, int seconds) { headlessBackend.setTimeOfDay(hours, minutes, seconds); }
+const uint16_t* monitor() { return headlessBackend.monitor(); }
+bool writePng(const char* path) { return headlessBackend.writePng(path); }
+
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+    return readPngRgb(path, width, height, rgb);
+}
+
 }  // namespace platform::headless

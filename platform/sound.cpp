@@ -122,6 +122,10 @@ void applySettings(openmpt_module* mod) {
     const int32_t millibel =
         gain > 0 ? static_cast<int32_t>(std::lround(std::clamp(2000.0 * std::log10(gain), -10000.0, 2000.0))) : -10000;
     openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL, millibel);
+    // The library dithers its 16-bit output with a noise seeded anew for every
+    // load; without it a module sounds the same every time it starts, and
+    // silence is silent.
+    openmpt_module_ctl_set_integer(mod, "dither", 0);
 }
 
 // The mixing buffer in frames: field 11 less field 12, as a power of two

@@ -1,0 +1,33 @@
+// What a backend of the machine provides: the calls of platform.h, done by the
+// SDL2 window or by the headless frame.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+class cBackend {
+public:
+    virtual ~cBackend() = default;
+
+    virtual bool videoOpen(int width, int height) = 0;
+    virtual void videoClose() = 0;
+    virtual bool videoIsOpen() const = 0;
+    virtual uint16_t* videoFrame() = 0;
+    virtual int videoWidth() const = 0;
+    virtual int videoHeight() const = 0;
+    virtual void videoUpdate(int left, int top, int right, int bottom) = 0;
+
+    virtual bool mouseReset() = 0;
+    virtual void mouseState(int& x, int& y, uint16_t& buttons) = 0;
+    virtual void mouseSetPosition(int x, int y) = 0;
+    virtual void mouseSetRangeX(int minX, int maxX) = 0;
+    virtual void mouseSetRangeY(int minY, int maxY) = 0;
+
+    virtual bool keyWaiting() = 0;
+    virtual int keyRead() = 0;
+
+    virtual uint32_t clockMs() = 0;
+    virtual void timeOfDay(int& hours, int& minutes, int& seconds) = 0;
+};
+
+}  // namespace platform

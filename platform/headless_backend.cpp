@@ -1,0 +1,242 @@
+// The headless machine: frame in memory, virtual clocks, scripted input.
+#include "platform/headless_backend.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/close_request.h"
+#include "platform/png_file.h"
+#include "platform/time_listeners.h"
+
+namespace platform {
+
+namespace {
+constexpr int32_t secondsPerDay = 24 * 3600;
+}
+
+void cHeadlessBackend::reset() {
+    frame.clear();
+    width = height = 0;
+    open = false;
+    keyBuffer.clear();
+    pointer = cMouseState();
+    mouseSeen = false;
+    seenX = seenY = 0;
+    seenButtons = 0;
+    now = 0;
+    dayStart = 12 * 3600;
+    script = cScript();
+    scripted = false;
+    next = 0;
+    awaiting = tAwait::nothing;
+    mouseObserved = true;
+    awaitedKeys = 0;
+    waiting = false;
+    waitLeft = 0;
+    pollsWithoutProgress = 0;
+    ended = false;
+    endedAt = 0;
+    pollsSinceEnd = 0;
+}
+
+void cHeadlessBackend::follow(const cScript& s) {
+    script = s;
+    scripted = true;
+    next = 0;
+}
+
+void cHeadlessBackend::setTimeOfDay(int hours, int minutes, int seconds) {
+    // Kept as the time of day at virtual 0 ms, so that it goes on with the clock.
+    int32_t t = (hours * 3600 + minutes * 60 + seconds) - static_cast<int32_t>((now / 1000) % secondsPerDay);
+    dayStart = ((t % secondsPerDay) + secondsPerDay) % secondsPerDay;
+}
+
+void cHeadlessBackend::timeOfDay(int& hours, int& minutes, int& seconds) {
+    const int32_t t = static_cast<int32_t>((dayStart + now / 1000) % secondsPerDay);
+    hours = t / 3600;
+    minutes = t / 60 % 60;
+    seconds = t % 60;
+}
+
+void cHeadlessBackend::advanceClock(uint32_t ms) {
+    if (ms == 0) return;
+    now += ms;
+    notifyTimeListeners(now);
+}
+
+bool cHeadlessBackend::videoOpen(int w, int h) {
+    const bool known = (w == 640 && h == 480) || (w == 800 && h == 600) || (w == 1024 && h == 768);
+    if (!known) return false;
+    frame.assign(static_cast<size_t>(w) * h, 0);
+    width = w;
+    height = h;
+    open = true;
+    pointer.fitScreen(w, h);
+    return true;
+}
+
+void cHeadlessBackend::videoClose() {
+    open = false;
+    frame.clear();
+}
+
+bool cHeadlessBackend::writePng(const char* path) const {
+    return open && path && writePng565(path, frame.data(), width, height);
+}
+
+bool cHeadlessBackend::mouseReset() {
+    pointer.reset(open ? width : 640, open ? height : 480);
+    return true;
+}
+
+void cHeadlessBackend::mouseState(int& x, int& y, uint16_t& buttons) {
+    beginPoll();
+    x = pointer.x;
+    y = pointer.y;
+    buttons = pointer.buttons;
+    const bool changed = !mouseSeen || x != seenX || y != seenY || buttons != seenButtons;
+    mouseSeen = true;
+    seenX = x;
+    seenY = y;
+    seenButtons = buttons;
+    mouseObserved = true;
+    endPoll(changed);
+}
+
+bool cHeadlessBackend::keyWaiting() {
+    beginPoll();
+    const bool waitingKey = !keyBuffer.empty();
+    endPoll(waitingKey);
+    return waitingKey;
+}
+
+int cHeadlessBackend::keyRead() {
+    // Waits like the console does, for as long as a key can still come: the
+    // script's, or the close request's at its end. In-process there is
+    // nothing to wait for, and an empty buffer reads as 0.
+    while (keyBuffer.empty()) {
+        if (!scripted) {
+            deliverCloseRequest(keyBuffer);
+            if (keyBuffer.empty()) return 0;
+            break;
+        }
+        keyWaiting();
+    }
+    return keyBuffer.read();
+}
+
+void cHeadlessBackend::beginPoll() {
+    deliverCloseRequest(keyBuffer);
+    if (!scripted) return;
+    if (awaiting == tAwait::mouse && !mouseObserved) return;
+    if (awaiting == tAwait::key && keyBuffer.keysRead() < awaitedKeys) return;
+    awaiting = tAwait::nothing;
+    takeCommands();
+    deliverCloseRequest(keyBuffer);
+}
+
+// Takes commands until one of them needs the program to see it (or time to
+// pass) before the next; snaps and finished waits take no poll of their own.
+void cHeadlessBackend::takeCommands() {
+    const auto& commands = script.commands();
+    while (next < commands.size()) {
+        const tScriptCommand& c = commands[next];
+        switch (c.kind) {
+            case tScriptCommand::wait:
+                if (!waiting) {
+                    waiting = true;
+                    waitLeft = c.ms;
+                }
+                if (waitLeft > 0) return;
+                waiting = false;
+                ++next;
+                pollsWithoutProgress = 0;
+                continue;
+            case tScriptCommand::move:
+                pointer.moveTo(c.x, c.y);
+                break;
+            case tScriptCommand::press:
+                pointer.buttons |= c.button;
+                break;
+            case tScriptCommand::release:
+                pointer.buttons &= static_cast<uint16_t>(~c.button);
+                break;
+            case tScriptCommand::key:
+                if (keyBuffer.full()) return;
+                keyBuffer.put(c.charCode, c.scanCode);
+                awaiting = tAwait::key;
+                awaitedKeys = keyBuffer.keysRead() + static_cast<uint64_t>(keyBuffer.size());
+                ++next;
+                pollsWithoutProgress = 0;
+                return;
+            case tScriptCommand::snap:
+                snap(c);
+                ++next;
+                continue;
+        }
+        // A mouse command: the next one waits until a mouseState call has
+        // returned this one's state, so that a click's press and release
+        // are seen by separate polls.
+        awaiting = tAwait::mouse;
+        mouseObserved = false;
+        ++next;
+        pollsWithoutProgress = 0;
+        return;
+    }
+    if (!ended) {
+        ended = true;
+        endedAt = now;
+        requestClose();
+    }
+}
+
+void cHeadlessBackend::snap(const tScriptCommand& c) {
+    const char* problem = nullptr;
+    if (!open)
+        problem = "nothing on the monitor to snap";
+    else if (!writePng(c.file.c_str()))
+        problem = "cannot write the snapshot";
+    if (problem) {
+        std::fprintf(stderr, "%s:%d: %s '%s'\n", script.name().c_str(), c.line, problem, c.file.c_str());
+        std::fflush(stderr);
+    }
+}
+
+void cHeadlessBackend::endPoll(bool found) {
+    if (!scripted) return;
+    if (ended) {
+        // Idle polls go on passing virtual time, so that a program waiting
+        // for its clock gets there; but not for ever.
+        if (!found) advanceClock(1);
+        ++pollsSinceEnd;
+        if (now - endedAt >= closeGraceMs || pollsSinceEnd >= closeGracePolls)
+            giveUp("the program was asked to close and was still running 60 s (virtual) later");
+        return;
+    }
+    if (waiting && waitLeft > 0) {
+        if (!found) {
+            --waitLeft;
+            advanceClock(1);
+            pollsWithoutProgress = 0;
+        }
+        return;
+    }
+    if (++pollsWithoutProgress >= stallPolls) giveUp("the program stopped taking the script's input");
+}
+
+void cHeadlessBackend::giveUp(const char* why) {
+    // Named after the command last taken (or waited for), as a bad line is.
+    const auto& commands = script.commands();
+    size_t at = next;
+    if (awaiting != tAwait::nothing || at == commands.size()) at = at > 0 ? at - 1 : 0;
+    std::fflush(stdout);
+    if (!ended && at < commands.size())
+        std::fprintf(stderr, "%s:%d: %s\n", script.name().c_str(), commands[at].line, why);
+    else
+        std::fprintf(stderr, "kelmo: %s\n", why);
+    std::fflush(stderr);
+    _exit(3);
+}
+
+}  // namespace platform

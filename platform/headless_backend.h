@@ -1,0 +1,97 @@
+// The machine without a window: the presented frame lives in memory, the
+// clocks are virtual, and input comes from a script or from the test that
+// drives it in-process.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/key_buffer.h"
+#include "platform/mouse_state.h"
+#include "platform/script.h"
+
+namespace platform {
+
+class cHeadlessBackend : public cBackend {
+public:
+    // The watchdog after the script's close request: a program still polling
+    // this much later is ended with status 3.
+    static constexpr uint32_t closeGraceMs = 60000;
+    static constexpr uint64_t closeGracePolls = 1000000;
+    // A command the program never observes in this many polls ends it too.
+    static constexpr uint64_t stallPolls = 1000000;
+
+    // Back to the start: no frame, no input, clock 0 ms at 12:00:00, no script.
+    void reset();
+    // Follows the script from the next poll on; when it is over (at once for
+    // an empty one) the close request is made.
+    void follow(const cScript& script);
+    void setTimeOfDay(int hours, int minutes, int seconds);
+    // Virtual time passes; the time listeners are told once.
+    void advanceClock(uint32_t ms);
+    cKeyBuffer& keys() { return keyBuffer; }
+    cMouseState& mouse() { return pointer; }
+    // The frame, or none when closed.
+    const uint16_t* monitor() const { return open ? frame.data() : nullptr; }
+    bool writePng(const char* path) const;
+
+    bool videoOpen(int width, int height) override;
+    void videoClose() override;
+    bool videoIsOpen() const override { return open; }
+    uint16_t* videoFrame() override { return open ? frame.data() : nullptr; }
+    int videoWidth() const override { return width; }
+    int videoHeight() const override { return height; }
+    void videoUpdate(int, int, int, int) override {}
+
+    bool mouseReset() override;
+    void mouseState(int& x, int& y, uint16_t& buttons) override;
+    void mouseSetPosition(int x, int y) override { pointer.moveTo(x, y); }
+    void mouseSetRangeX(int minX, int maxX) override { pointer.setRangeX(minX, maxX); }
+    void mouseSetRangeY(int minY, int maxY) override { pointer.setRangeY(minY, maxY); }
+
+    bool keyWaiting() override;
+    int keyRead() override;
+
+    uint32_t clockMs() override { return now; }
+    void timeOfDay(int& hours, int& minutes, int& seconds) override;
+
+private:
+    enum class tAwait : uint8_t { nothing, mouse, key };
+
+    // Every poll starts by moving the script on and ends by letting idle
+    // virtual time pass; found tells whether the poll gave the program news.
+    void beginPoll();
+    void endPoll(bool found);
+    void takeCommands();
+    void snap(const tScriptCommand& command);
+    [[noreturn]] void giveUp(const char* why);
+
+    std::vector<uint16_t> frame;
+    int width = 0, height = 0;
+    bool open = false;
+
+    cKeyBuffer keyBuffer;
+    cMouseState pointer;
+    // What the last mouseState call returned.
+    bool mouseSeen = false;
+    int seenX = 0, seenY = 0;
+    uint16_t seenButtons = 0;
+
+    uint32_t now = 0;
+    int32_t dayStart = 12 * 3600;
+
+    cScript script;
+    bool scripted = false;
+    size_t next = 0;
+    tAwait awaiting = tAwait::nothing;
+    bool mouseObserved = true;
+    uint64_t awaitedKeys = 0;
+    bool waiting = false;
+    uint32_t waitLeft = 0;
+    uint64_t pollsWithoutProgress = 0;
+    bool ended = false;
+    uint32_t endedAt = 0;
+    uint64_t pollsSinceEnd = 0;
+};
+
+}  // namespace platform

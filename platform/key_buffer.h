@@ -1,0 +1,40 @@
+// The keyboard buffer of the BIOS: 16 keys, each one character or an extended
+// key (0 and a scan code), read one character at a time.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+class cKeyBuffer {
+public:
+    static constexpr int capacity = 16;
+
+    // Appends a key; false (and the key is dropped) when the buffer is full.
+    // charCode 0 marks an extended key, whose scan code is read second; for an
+    // ordinary key only the character is ever read.
+    bool put(uint8_t charCode, uint8_t scanCode);
+    bool full() const { return count == capacity; }
+    bool empty() const { return count == 0; }
+    int size() const { return count; }
+    // The next character: the character of an ordinary key, or 0 and then the
+    // scan code of an extended key. 0 when the buffer is empty.
+    int read();
+    // Keys taken out completely since the last clear.
+    uint64_t keysRead() const { return readCount; }
+    void clear();
+
+private:
+    struct tKey {
+        uint8_t charCode;
+        uint8_t scanCode;
+    };
+    tKey keys[capacity] = {};
+    int first = 0;
+    int count = 0;
+    // The 0 of an extended key has been read and its scan code not yet; the
+    // key keeps its place in the buffer until then.
+    bool scanPending = false;
+    uint64_t readCount = 0;
+};
+
+}  // namespace platform

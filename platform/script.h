@@ -1,0 +1,53 @@
+// The headless backend's input script: one command a line, read and checked
+// completely before the program starts.
+//
+//   wait MS            MS milliseconds of virtual time pass
+//   move X Y           the pointer moves to (X, Y) in screen pixels
+//   press BUTTON       left or right goes down; release BUTTON: up again
+//   click BUTTON       press, then release at a later poll
+//   key K              one key: a character (key n) or a name (alt-x, up, f1...)
+//   text WORDS         types the rest of the line after one blank
+//   snap FILE.png      writes what the monitor shows as a PNG
+//
+// Lines whose first non-blank character is '#' and blank lines are ignored.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct tScriptCommand {
+    enum tKind : uint8_t { wait, move, press, release, key, snap };
+    tKind kind = wait;
+    int line = 0;              // where it was written (click and text make several)
+    uint32_t ms = 0;           // wait
+    int32_t x = 0, y = 0;      // move
+    uint16_t button = 0;       // press, release: bit 0 left, bit 1 right
+    uint8_t charCode = 0;      // key: 0 for an extended key...
+    uint8_t scanCode = 0;      // ...whose scan code this is
+    std::string file;          // snap
+};
+
+class cScript {
+public:
+    static constexpr uint32_t longestWait = 3600000;  // one hour of virtual time
+
+    // Parses the text of a script called name (for messages). false on the
+    // first bad line, with error "name:line: message".
+    bool parse(const std::string& name, const std::string& text, std::string& error);
+    // Reads and parses a file; an unreadable file is an error too.
+    bool load(const std::string& path, std::string& error);
+
+    const std::string& name() const { return scriptName; }
+    const std::vector<tScriptCommand>& commands() const { return list; }
+
+    // One key as the key command names it; false when the name is unknown.
+    static bool parseKey(const std::string& name, uint8_t& charCode, uint8_t& scanCode);
+
+private:
+    std::string scriptName;
+    std::vector<tScriptCommand> list;
+};
+
+}  // namespace platform

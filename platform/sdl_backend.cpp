@@ -1,0 +1,322 @@
+// The SDL2 window: frame, mouse, keys and the wall clock.
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "platform/close_request.h"
+#include "platform/pc_keys.h"
+#include "platform/sdl_keys.h"
+#include "platform/utf8.h"
+
+namespace platform {
+namespace {
+
+// SDL's drivers without a monitor behind them. They count as a display only
+// when asked for by name: chosen by SDL for want of anything else, they would
+// make a window nobody sees.
+bool isMonitorless(const char* driver) {
+    return driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") ||
+                      !std::strcmp(driver, "evdev"));
+}
+
+// Whether SDL_VIDEODRIVER (a name or a comma-separated list) names the driver.
+bool askedFor(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked) return false;
+    std::string list = asked;
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(at, end - at).c_str(), driver) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+constexpr int maxWheelKeys = 3;  // per wheel event
+
+}  // namespace
+
+void cSdlBackend::prepare() {
+    started = std::chrono::steady_clock::now();
+    // SIGINT and SIGTERM are the program's close requests, not SDL's quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The close button is a request to the program, which ends by itself.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The first click into the window is a click for the reader.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
+
+int64_t cSdlBackend::nowUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+}
+
+uint32_t cSdlBackend::clockMs() {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+}
+
+void cSdlBackend::timeOfDay(int& hours, int& minutes, int& seconds) {
+    const std::time_t t = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&t, &local);
+    hours = local.tm_hour;
+    minutes = local.tm_min;
+    seconds = local.tm_sec;
+}
+
+bool cSdlBackend::videoOpen(int w, int h) {
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
+    if (window && w == width && h == height) return true;
+    if (window) videoClose();
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (isMonitorless(SDL_GetCurrentVideoDriver()) && !askedFor(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    if (window) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer) {
+        SDL_RenderSetLogicalSize(renderer, w, h);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
+    }
+    if (!texture) {
+        destroyWindow();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, w / 4, h / 4);
+    // The program draws its own pointer.
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+
+    width = w;
+    height = h;
+    frame.assign(static_cast<size_t>(w) * h, 0);
+    dirty.clear();
+    dirty.add({0, 0, w - 1, h - 1});
+    pointer.fitScreen(w, h);
+    buttonUnseen = false;
+    render();
+    return true;
+}
+
+void cSdlBackend::destroyWindow() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    // Only our own part of SDL: the sound keeps its audio.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void cSdlBackend::videoClose() {
+    if (!window) return;
+    destroyWindow();
+    frame.clear();
+    dirty.clear();
+}
+
+void cSdlBackend::videoUpdate(int left, int top, int right, int bottom) {
+    if (!window) return;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right >= width) right = width - 1;
+    if (bottom >= height) bottom = height - 1;
+    if (left > right || top > bottom) return;
+    dirty.add({left, top, right, bottom});
+    // Long stretches of drawing without a poll still reach the monitor.
+    if (nowUs() - lastRenderUs >= refreshAfterUs) render();
+}
+
+void cSdlBackend::render() {
+    if (!window || dirty.empty()) return;
+    for (int i = 0; i < dirty.size(); ++i) {
+        const tArea& a = dirty[i];
+        const SDL_Rect r = {a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
+        SDL_UpdateTexture(texture, &r, frame.data() + static_cast<size_t>(a.top) * width + a.left,
+                          width * static_cast<int>(sizeof(uint16_t)));
+    }
+    dirty.clear();
+    refreshMonitor();
+}
+
+void cSdlBackend::refreshMonitor() {
+    if (!window) return;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    lastRenderUs = nowUs();
+}
+
+void cSdlBackend::toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    refreshMonitor();
+}
+
+void cSdlBackend::pump(bool keepClicksApart) {
+    if (!window) return;
+    // After an idle wait that saw nothing arrive, there is nothing to take:
+    // asking the window system again would only cost time.
+    if (!quiet) {
+        SDL_Event event;
+        while (!(keepClicksApart && buttonUnseen) && SDL_PollEvent(&event)) handle(event);
+    }
+    render();
+}
+
+void cSdlBackend::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            requestClose();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                requestClose();
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                refreshMonitor();
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = e.key.keysym.sym;
+            const uint16_t mod = e.key.keysym.mod;
+            swallowText = sdlkeys::swallowsText(mod);
+            if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+                if (!e.key.repeat) toggleFullScreen();
+                break;
+            }
+            if (key == SDLK_F11) {
+                if (!e.key.repeat) toggleFullScreen();
+                break;
+            }
+            uint8_t charCode = 0, scanCode = 0;
+            if (sdlkeys::translate(key, mod, charCode, scanCode)) keyBuffer.put(charCode, scanCode);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            if (swallowText) {
+                swallowText = false;
+                break;
+            }
+            std::vector<uint32_t> cps;
+            decodeUtf8(e.text.text, cps);
+            // Only what the reader's Latin-1 fonts can show; the rest is lost.
+            for (uint32_t cp : cps)
+                if (cp >= 0x20 && cp <= 0xFF && cp != 0x7F) keyBuffer.put(static_cast<uint8_t>(cp), 0);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            pointer.moveTo(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+            if (!bit) break;
+            pointer.moveTo(e.button.x, e.button.y);
+            const uint16_t before = pointer.buttons;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                pointer.buttons |= bit;
+            else
+                pointer.buttons &= static_cast<uint16_t>(~bit);
+            if (pointer.buttons != before) buttonUnseen = true;
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            // The wheel turns into arrow keys, as the wheel drivers of DOS did.
+            int steps = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            const uint8_t scan = steps > 0 ? pckeys::scanUp : pckeys::scanDown;
+            for (int i = 0; i < std::min(std::abs(steps), maxWheelKeys); ++i) keyBuffer.put(0, scan);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void cSdlBackend::idle(bool found) {
+    quiet = false;
+    if (found) {
+        emptyPolls = 0;
+        return;
+    }
+    if (emptyPolls < longIdlePolls) ++emptyPolls;
+    if (emptyPolls < idlePollsBeforeWait) return;
+    // Nothing for a while: wait for the window system (or a few ms) instead
+    // of spinning, so that an idle reader leaves the processor alone. The
+    // wait only looks at the events; the next poll takes them.
+    // Input ends the wait at once, so only the clocks' repaints see its
+    // length; after a quarter of a second of nothing it grows, as every
+    // wake-up costs the processor more than the work it finds.
+    const int waitMs = emptyPolls < longIdlePolls ? idleWaitMs : longIdleWaitMs;
+    if (window)
+        quiet = SDL_WaitEventTimeout(nullptr, waitMs) == 0;
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+}
+
+bool cSdlBackend::mouseReset() {
+    if (!window) return false;
+    pointer.reset(width, height);
+    return true;
+}
+
+void cSdlBackend::mouseState(int& x, int& y, uint16_t& buttons) {
+    if (!buttonUnseen) pump(true);
+    x = pointer.x;
+    y = pointer.y;
+    buttons = pointer.buttons;
+    buttonUnseen = false;
+    const bool changed = !mouseSeen || x != seenX || y != seenY || buttons != seenButtons;
+    mouseSeen = true;
+    seenX = x;
+    seenY = y;
+    seenButtons = buttons;
+    idle(changed);
+}
+
+void cSdlBackend::mouseSetPosition(int x, int y) {
+    pointer.moveTo(x, y);
+    // The real pointer follows only in a window the reader is working in.
+    if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) {
+        int wx = 0, wy = 0;
+        SDL_RenderLogicalToWindow(renderer, static_cast<float>(pointer.x) + 0.5f, static_cast<float>(pointer.y) + 0.5f,
+                                  &wx, &wy);
+        SDL_WarpMouseInWindow(window, wx, wy);
+    }
+}
+
+bool cSdlBackend::keyWaiting() {
+    deliverCloseRequest(keyBuffer);
+    if (!buttonUnseen) pump(true);
+    const bool waiting = !keyBuffer.empty();
+    idle(waiting);
+    return waiting;
+}
+
+int cSdlBackend::keyRead() {
+    for (;;) {
+        deliverCloseRequest(keyBuffer);
+        if (!keyBuffer.empty()) return keyBuffer.read();
+        // Nobody reads the mouse while we wait for a key.
+        pump(false);
+        if (keyBuffer.empty()) idle(false);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// The machine as an SDL2 window: the frame is a streaming texture scaled into
+// the window, the mouse and the keys come from SDL's events.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/dirty_region.h"
+#include "platform/key_buffer.h"
+#include "platform/mouse_state.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace platform {
+
+class cSdlBackend : public cBackend {
+public:
+    // Polls in a row that found nothing before a poll may block, and how long.
+    static constexpr int idlePollsBeforeWait = 4;
+    static constexpr int idleWaitMs = 5;
+    static constexpr int longIdlePolls = 50;
+    static constexpr int longIdleWaitMs = 20;
+    // A change is shown by the next poll, or by the next update once the
+    // monitor is this old.
+    static constexpr int64_t refreshAfterUs = 8000;
+
+    // Settings SDL must have before any part of it starts (the sound's too);
+    // the clock starts here.
+    void prepare();
+
+    bool videoOpen(int width, int height) override;
+    void videoClose() override;
+    bool videoIsOpen() const override { return window != nullptr; }
+    uint16_t* videoFrame() override { return window ? frame.data() : nullptr; }
+    int videoWidth() const override { return width; }
+    int videoHeight() const override { return height; }
+    void videoUpdate(int left, int top, int right, int bottom) override;
+
+    bool mouseReset() override;
+    void mouseState(int& x, int& y, uint16_t& buttons) override;
+    void mouseSetPosition(int x, int y) override;
+    void mouseSetRangeX(int minX, int maxX) override { pointer.setRangeX(minX, maxX); }
+    void mouseSetRangeY(int minY, int maxY) override { pointer.setRangeY(minY, maxY); }
+
+    bool keyWaiting() override;
+    int keyRead() override;
+
+    uint32_t clockMs() override;
+    void timeOfDay(int& hours, int& minutes, int& seconds) override;
+
+private:
+    // Takes the window system's events. With keepClicksApart it stops after a
+    // button change until a mouseState call has returned it, so that a quick
+    // click is still seen as a press and then a release.
+    void pump(bool keepClicksApart);
+    void handle(const SDL_Event& event);
+    // Counts polls that found nothing; after a few, blocks for a moment.
+    void idle(bool found);
+    void render();
+    void refreshMonitor();
+    void toggleFullScreen();
+    void destroyWindow();
+    int64_t nowUs() const;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::vector<uint16_t> frame;
+    int width = 0, height = 0;
+
+    cDirtyRegion dirty;
+    int64_t lastRenderUs = 0;
+
+    cKeyBuffer keyBuffer;
+    cMouseState pointer;
+    bool buttonUnseen = false;
+    bool swallowText = false;
+    bool mouseSeen = false;
+    int seenX = 0, seenY = 0;
+    uint16_t seenButtons = 0;
+    int emptyPolls = 0;
+    bool quiet = false;  // the last idle wait ended with no event waiting
+
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+}  // namespace platform
