@@ -46,7 +46,7 @@ uint16_t parseHexColour(const char* text) {
         else if (c >= 'A' && c <= 'F')
             digit = static_cast<uint32_t>(c - 'A' + 10);
         else
-            continue;  // lower-case letters too: they count for nothing
+            continue;  // lower-case letters too count for nothing, as they always did
         rgb += digit << ((5 - i) * 4);
     }
     return packRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -130,7 +130,8 @@ const char* resolvePath(const char* value, bool* cut) {
     const char* prefix = "";
     const char* rest = value;
     if (value[0] == '.') {
-        // A leading ..\ or ../ (its first three characters, whatever they are).
+        // A leading ..\ or ../ : its first three characters go, whatever they
+        // are, and relative targets always count from ARTICLES\ otherwise.
         size_t skip = 0;
         while (skip < 3 && rest[skip] != '\0') ++skip;
         rest += skip;
@@ -248,6 +249,7 @@ char* cHtmlParser::nextWord(char* p) {
             word = p + 1;
             continue;
         }
+        // A ">" separates in text too, so it is never shown ("a > b" reads a, b).
         bool separator = c == '>' || (c == ' ' && !quoted) || (tagMode && c == '=') || (tagMode && quoted && c == '"');
         if (separator) {
             if (length > 0) {
@@ -362,6 +364,7 @@ void cHtmlParser::tagImage(char* name) {
         char* value = following(attribute);
         if (!value) break;
         if (isSource) {
+            // Pictures have their slashes turned round; link targets do not.
             for (char* c = value; *c; ++c)
                 if (*c == '/') *c = '\\';
             std::strcpy(path, resolved(value));
@@ -432,6 +435,8 @@ void cHtmlParser::tagFont(char* name) {
 }
 
 void cHtmlParser::tagParagraph(char* name) {
+    // The line before a paragraph is banded in the page background, not in
+    // the background of an enclosing paragraph.
     closeLine(true, alignment, pageBackground);
     pushed(alignmentStack.push(alignment), "alignment");
     uint16_t colour = textColour;
