@@ -163,6 +163,18 @@ TEST_F(Pointer, MovesWithTheMouseAndRestoresWhereItWas) {
     EXPECT_EQ(differing(), 5);  // the old place shows the picture again
 }
 
+TEST_F(Pointer, MouseIsHeldInsideTheScreen) {
+    moveTo(5000, 5000);
+    EXPECT_EQ(mouseX, W - 1);
+    EXPECT_EQ(mouseY, H - 1);
+    EXPECT_EQ(shown(W - 2, H - 2), arrow[0]);
+    moveTo(-30, -30);
+    EXPECT_EQ(mouseX, 0);
+    EXPECT_EQ(mouseY, 0);
+    EXPECT_EQ(shown(0, 0), arrow[4]);
+    EXPECT_EQ(differing(), 2);  // only the picture's last row and columns fit
+}
+
 struct tEdgeCase {
     const char* what;
     int x, y;
