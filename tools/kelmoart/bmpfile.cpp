@@ -33,9 +33,9 @@ int expand(int v, int levels) {
 }
 
 const int bayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-                         {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-                         {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-                         {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+                         {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                         {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                         {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 int level(float component, int levels, float threshold) {
     float x = std::clamp(component, 0.0f, 255.0f) * (levels - 1) / 255.0f;
@@ -231,8 +231,8 @@ std::string encodeBmp(const cCanvas& canvas, const tBmpOptions& options) {
     return out;
 }
 
-std::string encodeCursor(const std::string& setName, const std::string& cursorName, int offsetX, int offsetY,
-                         int width, int height, const std::vector<uint16_t>& pixels) {
+std::string encodeCursor(const std::string& setName, const std::string& cursorName, int offsetX, int offsetY, int width,
+                         int height, const std::vector<uint16_t>& pixels) {
     std::string out;
     put8(out, static_cast<uint32_t>(setName.size()));
     out += setName;

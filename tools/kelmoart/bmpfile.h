@@ -28,7 +28,7 @@ struct tBmpOptions {
 std::string encodeBmp(const cCanvas& canvas, const tBmpOptions& options);
 
 // A .cur file with one picture of 5-6-5 pixels, rows from the top.
-std::string encodeCursor(const std::string& setName, const std::string& cursorName, int offsetX, int offsetY,
-                         int width, int height, const std::vector<uint16_t>& pixels);
+std::string encodeCursor(const std::string& setName, const std::string& cursorName, int offsetX, int offsetY, int width,
+                         int height, const std::vector<uint16_t>& pixels);
 
 }  // namespace art

@@ -148,7 +148,8 @@ std::string makeBar(const tFonts& fonts) {
     c.fill(rect(0, 38, w, 39), accentColour, 0.6f);
 
     // The magazine's tab in the top-left corner, left of the title.
-    c.fill(polygon({{0, 1}, {43, 1}, {37, 20}, {0, 20}}), verticalGradient(1, rgb(255, 226, 100), 19, rgb(232, 150, 0)));
+    c.fill(polygon({{0, 1}, {43, 1}, {37, 20}, {0, 20}}),
+           verticalGradient(1, rgb(255, 226, 100), 19, rgb(232, 150, 0)));
     const cSftFont& bold = *fonts.sansBold;
     textOnBaseline(c, bold, 2, centredBaseline(bold, 1, 20), "KELMO", rgb(40, 24, 0));
 

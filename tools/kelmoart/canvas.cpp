@@ -100,14 +100,18 @@ cShape cShape::transformed(const tTransform& t) const {
 cShape cShape::clipped(double x0, double y0, double x1, double y1) const {
     cShape out;
     for (const tContour& c : parts) {
-        tContour k = clipHalf(c, [&](const tPoint& p) { return p.x >= x0; },
-                              [&](const tPoint& p, const tPoint& q) { return atX(p, q, x0); });
-        k = clipHalf(k, [&](const tPoint& p) { return p.x <= x1; },
-                     [&](const tPoint& p, const tPoint& q) { return atX(p, q, x1); });
-        k = clipHalf(k, [&](const tPoint& p) { return p.y >= y0; },
-                     [&](const tPoint& p, const tPoint& q) { return atY(p, q, y0); });
-        k = clipHalf(k, [&](const tPoint& p) { return p.y <= y1; },
-                     [&](const tPoint& p, const tPoint& q) { return atY(p, q, y1); });
+        tContour k = clipHalf(
+            c, [&](const tPoint& p) { return p.x >= x0; },
+            [&](const tPoint& p, const tPoint& q) { return atX(p, q, x0); });
+        k = clipHalf(
+            k, [&](const tPoint& p) { return p.x <= x1; },
+            [&](const tPoint& p, const tPoint& q) { return atX(p, q, x1); });
+        k = clipHalf(
+            k, [&](const tPoint& p) { return p.y >= y0; },
+            [&](const tPoint& p, const tPoint& q) { return atY(p, q, y0); });
+        k = clipHalf(
+            k, [&](const tPoint& p) { return p.y <= y1; },
+            [&](const tPoint& p, const tPoint& q) { return atY(p, q, y1); });
         if (k.size() >= 3) out.parts.push_back(std::move(k));
     }
     return out;
@@ -257,7 +261,9 @@ void rasterise(const cShape& shape, int w, int h, const std::function<void(int x
 }
 
 cCanvas::cCanvas(int width, int height, tColour background, float opacity)
-    : w(width), h(height), pixels(static_cast<size_t>(width) * height, background),
+    : w(width),
+      h(height),
+      pixels(static_cast<size_t>(width) * height, background),
       alpha(static_cast<size_t>(width) * height, opacity) {}
 
 void cCanvas::blend(int x, int y, tColour c, float a) {

@@ -30,7 +30,7 @@ struct tTransform {
     static tTransform translate(double x, double y) { return {1, 0, x, 0, 1, y}; }
     static tTransform scale(double sx, double sy) { return {sx, 0, 0, 0, sy, 0}; }
     static tTransform shear(double kx) { return {1, kx, 0, 0, 1, 0}; }  // x grows with y
-    tTransform then(const tTransform& o) const;                          // this first, then o
+    tTransform then(const tTransform& o) const;                         // this first, then o
     tPoint apply(tPoint p) const { return {a * p.x + b * p.y + c, d * p.x + e * p.y + f}; }
 };
 

@@ -18,11 +18,13 @@ const uint16_t shadePixel = 0xC618;
 std::vector<uint16_t> pixelsOf(const std::vector<std::string>& rows) {
     std::vector<uint16_t> out;
     for (const std::string& row : rows)
-        for (char ch : row) out.push_back(ch == 'X' ? outlinePixel : ch == '#' ? fillPixel : ch == '+' ? shadePixel : 0);
+        for (char ch : row)
+            out.push_back(ch == 'X' ? outlinePixel : ch == '#' ? fillPixel : ch == '+' ? shadePixel : 0);
     return out;
 }
 
 // The arrow's tip is its top-left pixel, the hot spot.
+// clang-format off
 const std::vector<std::string> arrowRows = {
     "X...........",
     "XX..........",
@@ -44,8 +46,10 @@ const std::vector<std::string> arrowRows = {
     "......X##X..",
     ".......XX...",
 };
+// clang-format on
 
 // A pointing hand; the hot spot is the top of the index finger, column 5, row 1.
+// clang-format off
 const std::vector<std::string> handRows = {
     ".....XX..........",
     "....X##X.........",
@@ -69,6 +73,7 @@ const std::vector<std::string> handRows = {
     ".....X######+X...",
     ".....XXXXXXXXX...",
 };
+// clang-format on
 
 std::string cursorFile(const std::string& name, int hotX, int hotY, const std::vector<std::string>& rows) {
     int width = static_cast<int>(rows.front().size());

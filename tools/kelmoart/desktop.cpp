@@ -46,17 +46,15 @@ std::string makeDesktop(const tFonts& fonts) {
         }
     }
 
-    // The word itself, big and faint, left of where the menu panel stands.
-    double width = 0;
+    // The word itself, big and faint, above the band where the menu panel stands (the
+    // panel's rows are the same in every mode: 314 to 453 of the picture).
     const double cap = 120, lean = 0.16;
-    wordmark(0, 0, cap, lean, width);
     const double wx = safeLeft + 14, wy = safeTop + 44;
-    double dummy = 0;
-    c.fill(wordmark(wx + 5, wy + 5, cap, lean, dummy), rgb(0, 0, 0), 0.18f);
-    c.fill(wordmark(wx, wy, cap, lean, dummy), verticalGradient(wy, rgb(96, 110, 64), wy + cap, rgb(48, 56, 32)),
-           0.42f);
+    double width = 0;
+    const cShape word = wordmark(wx, wy, cap, lean, width);
+    c.fill(word.transformed(tTransform::translate(5, 5)), rgb(0, 0, 0), 0.18f);
+    c.fill(word, verticalGradient(wy, rgb(96, 110, 64), wy + cap, rgb(48, 56, 32)), 0.42f);
     // Its top edges catch the light.
-    cShape word = wordmark(wx, wy, cap, lean, dummy);
     c.fill(word.clipped(0, wy, deskWidth, wy + 2), rgb(160, 176, 110), 0.25f);
 
     // The issue line under the word, small and quiet.

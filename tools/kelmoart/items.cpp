@@ -16,7 +16,8 @@ std::vector<tItem> allItems() {
     items.push_back({"back", "IMAGES/back.bmp", [](const tFonts& f) { return makeArrowButton(f, false, false); }});
     items.push_back({"backa", "IMAGES/backa.bmp", [](const tFonts& f) { return makeArrowButton(f, false, true); }});
     items.push_back({"forward", "IMAGES/forward.bmp", [](const tFonts& f) { return makeArrowButton(f, true, false); }});
-    items.push_back({"forwarda", "IMAGES/forwarda.bmp", [](const tFonts& f) { return makeArrowButton(f, true, true); }});
+    items.push_back(
+        {"forwarda", "IMAGES/forwarda.bmp", [](const tFonts& f) { return makeArrowButton(f, true, true); }});
     items.push_back({"tomain", "IMAGES/tomain.bmp", [](const tFonts& f) { return makeToMainButton(f, false); }});
     items.push_back({"tomaina", "IMAGES/tomaina.bmp", [](const tFonts& f) { return makeToMainButton(f, true); }});
     items.push_back({"defnorm", "CURSORS/defnorm.cur", [](const tFonts&) { return makeNormalCursor(); }});

@@ -45,22 +45,20 @@ std::string makeLogo(const tFonts& fonts) {
     double width = 0;
     wordmark(0, 0, cap, lean, width);
     const double x = std::floor((logoWidth - width) / 2), y = 38;
+    const cShape face = wordmark(x, y, cap, lean, width);
 
     // The extrusion: the word stepped down and right, darkening into the distance.
     const int depth = 7;
     for (int i = depth; i >= 1; --i) {
-        double dummy = 0;
         float t = static_cast<float>(i) / depth;
-        c.fill(wordmark(x + i, y + i, cap, lean, dummy), mix(rgb(112, 126, 70), rgb(30, 36, 18), t));
+        c.fill(face.transformed(tTransform::translate(i, i)), mix(rgb(112, 126, 70), rgb(30, 36, 18), t));
     }
     // A dark rim keeps the gold off the extrusion, then the chrome face.
-    double dummy = 0;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            if (dx || dy) c.fill(wordmark(x + dx, y + dy, cap, lean, dummy), rgb(40, 22, 0));
-    c.fill(wordmark(x, y, cap, lean, dummy), chrome(y, cap));
+            if (dx || dy) c.fill(face.transformed(tTransform::translate(dx, dy)), rgb(40, 22, 0));
+    c.fill(face, chrome(y, cap));
     // The horizon line of the chrome catches a thin bright edge.
-    cShape face = wordmark(x, y, cap, lean, dummy);
     c.fill(face.clipped(0, y + cap * 0.5, logoWidth, y + cap * 0.5 + 1.2), rgb(255, 236, 170), 0.8f);
 
     glint(c, x + width - 34, y + 4, 13);

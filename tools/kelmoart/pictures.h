@@ -10,9 +10,8 @@
 namespace art {
 
 // The house colours of the reader, as 8-bit components.
-inline const tColour panelColour = {72, 84, 48};     // menu panel and status line, 0x4285
-inline const tColour accentColour = {255, 200, 0};   // titles and highlights, 0xFE20
-inline const tColour outlineColour = {8, 8, 8};      // darkest ink that is not see-through
+inline const tColour panelColour = {72, 84, 48};    // menu panel and status line, 0x4285
+inline const tColour accentColour = {255, 200, 0};  // titles and highlights, 0xFE20
 
 // The fonts that labels are drawn with.
 struct tFonts {
@@ -42,7 +41,7 @@ std::vector<tItem> allItems();
 // receives the advance of the whole word.
 cShape wordmark(double x, double y, double capHeight, double lean, double& width);
 
-// Makers, one per file of its own.
+// The makers: desktop.cpp, logo.cpp, buttons.cpp (the bar with the buttons), cursors.cpp.
 std::string makeDesktop(const tFonts& fonts);
 std::string makeLogo(const tFonts& fonts);
 std::string makeBar(const tFonts& fonts);

@@ -13,8 +13,10 @@ const double stem = 24, bar = 20, gap = 15;
 
 cShape letterK(double& advance) {
     advance = 86;
+    // clang-format off
     return polygon({{0, 0}, {stem, 0}, {stem, 41}, {55, 0}, {86, 0}, {47, 49},
                     {88, 100}, {57, 100}, {stem, 56}, {stem, 100}, {0, 100}});
+    // clang-format on
 }
 
 cShape letterE(double& advance) {
@@ -35,8 +37,10 @@ cShape letterL(double& advance) {
 
 cShape letterM(double& advance) {
     advance = 110;
-    return polygon({{0, 100}, {0, 0}, {27, 0}, {55, 57}, {83, 0}, {110, 0}, {110, 100}, {110 - stem, 100},
-                    {110 - stem, 40}, {63, 86}, {47, 86}, {stem, 40}, {stem, 100}});
+    // clang-format off
+    return polygon({{0, 100}, {0, 0}, {27, 0}, {55, 57}, {83, 0}, {110, 0}, {110, 100},
+                    {110 - stem, 100}, {110 - stem, 40}, {63, 86}, {47, 86}, {stem, 40}, {stem, 100}});
+    // clang-format on
 }
 
 cShape letterO(double& advance) {
@@ -56,6 +60,7 @@ cShape wordmark(double x, double y, double capHeight, double lean, double& width
     for (size_t i = 0; i < letters.size(); ++i) {
         double advance = 0;
         cShape letter;
+        // clang-format off
         switch (letters[i]) {
             case 'K': letter = letterK(advance); break;
             case 'E': letter = letterE(advance); break;
@@ -63,15 +68,15 @@ cShape wordmark(double x, double y, double capHeight, double lean, double& width
             case 'M': letter = letterM(advance); break;
             default: letter = letterO(advance); break;
         }
+        // clang-format on
         word.add(letter.transformed(tTransform::translate(pen, 0)));
         pen += advance + (i + 1 < letters.size() ? gap : 0);
     }
     double k = capHeight / 100;
     width = pen * k + lean * capHeight;
     // Leaning forward: the top row moves right by lean x height, the bottom row stays.
-    tTransform t = tTransform::scale(k, k)
-                       .then(tTransform::shear(-lean))
-                       .then(tTransform::translate(x + lean * capHeight, y));
+    tTransform t =
+        tTransform::scale(k, k).then(tTransform::shear(-lean)).then(tTransform::translate(x + lean * capHeight, y));
     return word.transformed(t);
 }
 

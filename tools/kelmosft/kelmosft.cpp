@@ -42,8 +42,8 @@ struct tOptions {
     std::string face;
     int height = 0;
     int style = 0;
-    double size = 0;       // 0: from the ascender and descender
-    int baseline = -1;     // -1: from the ascender and descender
+    double size = 0;    // 0: from the ascender and descender
+    int baseline = -1;  // -1: from the ascender and descender
     std::string hinting = "native";
     int tracking = 0;
     double smallCaps = 0;  // 0: lower case stays lower case
@@ -70,8 +70,8 @@ bool parseNumber(const char* text, double& value) {
 int parseInt(const char* option, const char* text, int low, int high) {
     double v = 0;
     if (!parseNumber(text, v) || v != std::floor(v) || v < low || v > high)
-        fail(std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
-             std::to_string(high) + ", not '" + text + "'");
+        fail(std::string(option) + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+             ", not '" + text + "'");
     return static_cast<int>(v);
 }
 
@@ -151,8 +151,8 @@ public:
         size = o.size > 0 ? o.size : o.height * face->units_per_EM / (ascender + descender);
         setSize(size);
         // The baseline splits the cell in the ratio of the ascender to the descender.
-        baseline = o.baseline >= 0 ? o.baseline
-                                   : static_cast<int>(std::lround(o.height * ascender / (ascender + descender)));
+        baseline =
+            o.baseline >= 0 ? o.baseline : static_cast<int>(std::lround(o.height * ascender / (ascender + descender)));
         if (baseline >= o.height) baseline = o.height - 1;
     }
 
