@@ -1,4 +1,4 @@
-// kelmoart: writes the sample issue's pictures and mouse cursors from their descriptions in code.
+// kelmoart: draws the sample issue's pictures and mouse cursors and writes them as the reader reads them.
 #include <sys/stat.h>
 
 #include <cerrno>

@@ -134,9 +134,9 @@ uint32_t capitalOf(uint32_t code) {
     return 0;
 }
 
-class tRenderer {
+class cRenderer {
 public:
-    explicit tRenderer(const tOptions& options) : o(options) {
+    explicit cRenderer(const tOptions& options) : o(options) {
         if (FT_Init_FreeType(&library)) fail("FreeType does not start");
         if (FT_New_Face(library, o.fontPath.c_str(), 0, &face)) fail("cannot read the font " + o.fontPath);
         if (!FT_IS_SCALABLE(face)) fail(o.fontPath + " is not a scalable font");
@@ -156,7 +156,7 @@ public:
         if (baseline >= o.height) baseline = o.height - 1;
     }
 
-    ~tRenderer() {
+    ~cRenderer() {
         FT_Done_Face(face);
         FT_Done_FreeType(library);
     }
@@ -257,7 +257,7 @@ void put16(std::string& out, int v) {
 
 int main(int argc, char** argv) {
     tOptions o = parseArgs(argc, argv);
-    tRenderer renderer(o);
+    cRenderer renderer(o);
 
     std::vector<uint32_t> codes;
     for (uint32_t c = 32; c <= 126; ++c) codes.push_back(c);
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
         tCell h;
         int cut = 0;
         int bottom = 0;
-        if (renderer.render('H', h, cut)) tRenderer::inkRows(h, o.height, capTop, bottom);
+        if (renderer.render('H', h, cut)) cRenderer::inkRows(h, o.height, capTop, bottom);
         if (capTop < 0) capTop = 0;
     }
     std::vector<std::pair<uint32_t, tCell>> cells;
