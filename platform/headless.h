@@ -30,6 +30,10 @@ bool writePng(const char* path);
 // on, and its end is the close request. false, with "name:line: message" in
 // error, when a line is bad.
 bool startScript(const std::string& name, const std::string& text, std::string& error);
+// Starts as the program does with KELMO_PLATFORM=headless: the time of day
+// from KELMO_TIME (HH:MM:SS) and the script from the file KELMO_SCRIPT names,
+// if set and not empty. false, with the message in error, when either is bad.
+bool startFromEnvironment(std::string& error);
 // Reads a PNG file as 8-bit RGB triples, rows top to bottom (for checking
 // snapshots); false when it cannot be read.
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb);

@@ -211,7 +211,7 @@ void cHeadlessBackend::endPoll(bool found) {
         if (!found) advanceClock(1);
         ++pollsSinceEnd;
         if (now - endedAt >= closeGraceMs || pollsSinceEnd >= closeGracePolls)
-            giveUp("the program was asked to close and was still running 60 s (virtual) later");
+            giveUp("the program did not end after the close request");
         return;
     }
     if (waiting && waitLeft > 0) {

@@ -36,12 +36,6 @@ bool parseTime(const char* text, int& h, int& m, int& s) {
            two(6, 59, s);
 }
 
-[[noreturn]] void failStart(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
-    std::exit(2);
-}
-
 }  // namespace
 
 void init() {
@@ -54,21 +48,12 @@ void init() {
         active = &sdlBackend;
         return;
     }
-    headlessBackend.reset();
-    if (const char* time = std::getenv("KELMO_TIME")) {
-        int h = 0, m = 0, s = 0;
-        if (!parseTime(time, h, m, s))
-            failStart(std::string("KELMO_TIME: '") + time + "' is not a time of day (HH:MM:SS)");
-        headlessBackend.setTimeOfDay(h, m, s);
+    std::string error;
+    if (!headless::startFromEnvironment(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fflush(stderr);
+        std::exit(2);
     }
-    cScript script;
-    const char* path = std::getenv("KELMO_SCRIPT");
-    if (path && *path) {
-        std::string error;
-        if (!script.load(path, error)) failStart(error);
-    }
-    headlessBackend.follow(script);
-    active = &headlessBackend;
 }
 
 bool isHeadless() { return active == &headlessBackend; }
@@ -108,6 +93,24 @@ bool startScript(const std::string& name, const std::string& text, std::string& 
     start();
     cScript script;
     if (!script.parse(name, text, error)) return false;
+    headlessBackend.follow(script);
+    return true;
+}
+
+bool startFromEnvironment(std::string& error) {
+    start();
+    const char* time = std::getenv("KELMO_TIME");
+    if (time && *time) {
+        int h = 0, m = 0, s = 0;
+        if (!parseTime(time, h, m, s)) {
+            error = std::string("KELMO_TIME: '") + time + "' is not a time of day (HH:MM:SS)";
+            return false;
+        }
+        headlessBackend.setTimeOfDay(h, m, s);
+    }
+    cScript script;
+    const char* path = std::getenv("KELMO_SCRIPT");
+    if (path && *path && !script.load(path, error)) return false;
     headlessBackend.follow(script);
     return true;
 }
