@@ -15,6 +15,7 @@ class View : public testing::Test {
 protected:
     tScreen screen;
     tTestDesktop* desktop = nullptr;
+    std::vector<std::string> log;
     void SetUp() override { desktop = new tTestDesktop; }
     void TearDown() override { destroy(desktop); }
 };
@@ -183,7 +184,6 @@ TEST_F(View, ModalLoopEndsOnTheFirstNonZeroResult) {
 }
 
 TEST_F(View, DestructorHidesUnselectsAndLeavesTheOwner) {
-    std::vector<std::string> log;
     auto* g = new cGroup(0, 0, 199, 199);
     g->options &= ~ofSelectable;  // in the tree, but off the focused path
     desktop->insert(g);
