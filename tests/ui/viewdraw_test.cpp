@@ -370,7 +370,8 @@ TEST_F(Draw, ARootOtherThanTheDesktopNeverWritesPastTheBuffer) {
         huge.fillRect(0, 0, c.right, c.bottom, ink);
         huge.hLine(0, c.bottom, c.right + 1, ink);
         huge.vLine(c.right, 0, c.bottom + 1, ink);
-        EXPECT_EQ(changed().size(), c.written) << c.right << "," << c.bottom;
+        const int unchanged = countColour(cRect(0, 0, 799, 599), paper);
+        EXPECT_EQ(800u * 600u - static_cast<size_t>(unchanged), c.written) << c.right << "," << c.bottom;
     }
 }
 
