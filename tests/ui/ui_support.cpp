@@ -95,13 +95,13 @@ std::vector<std::pair<uint8_t, std::vector<std::string>>> glyphTable(int height,
     return glyphs;
 }
 
-struct tFontSpec {
+struct tFontEntry {
     const char* member;
     const char* face;
     uint8_t style;
     int height, top, scale;
 };
-const tFontSpec fontSpecs[] = {
+const tFontEntry fontEntries[] = {
     {"FONTS\\bgoth25b.sft", "Bank Gothic", 2, 25, 1, 3},
     {"FONTS\\sanss11.sft", "Sans Serif", 0, 11, 2, 1},
     {"FONTS\\sanssb11.sft", "Sans Serif", 2, 11, 2, 1},
@@ -112,12 +112,12 @@ const tFontSpec fontSpecs[] = {
 // member reader: each font followed by its underlined copy, as loadFont leaves them.
 void registerFonts() {
     freeFonts();
-    for (const tFontSpec& spec : fontSpecs) {
+    for (const tFontEntry& entry : fontEntries) {
         auto* f = new cFont;
-        f->name = newString(spec.face);
-        f->style = spec.style;
-        f->height = static_cast<int16_t>(spec.height);
-        for (const auto& [code, rows] : glyphTable(spec.height, spec.top, spec.scale)) {
+        f->name = newString(entry.face);
+        f->style = entry.style;
+        f->height = static_cast<int16_t>(entry.height);
+        for (const auto& [code, rows] : glyphTable(entry.height, entry.top, entry.scale)) {
             auto* g = new cGlyph;
             g->width = static_cast<int16_t>(rows[0].size());
             g->bitmap = new uint8_t[rows.size() * rows[0].size()];
@@ -130,33 +130,33 @@ void registerFonts() {
     }
 }
 
-struct tPictureSpec {
+struct tPictureEntry {
     const char* member;
     int width, height;
     std::vector<std::vector<uint8_t>> rows;  // palette indices
 };
 const std::vector<fixture::tRgb> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-const std::vector<tPictureSpec>& pictureSpecs() {
-    static const std::vector<tPictureSpec> specs = [] {
+const std::vector<tPictureEntry>& pictureEntries() {
+    static const std::vector<tPictureEntry> entries = [] {
         std::vector<std::vector<uint8_t>> big(10, std::vector<uint8_t>(20));
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 20; ++x) big[y][x] = static_cast<uint8_t>(1 + (x + y) % 3);
-        return std::vector<tPictureSpec>{
+        return std::vector<tPictureEntry>{
             {"IMAGES\\rg.bmp", 4, 2, {{1, 1, 2, 2}, {0, 1, 2, 0}}},
             {"IMAGES\\hl.bmp", 4, 2, {{4, 4, 4, 4}, {4, 4, 4, 4}}},
             {"IMAGES\\clear.bmp", 3, 3, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
             {"IMAGES\\big.bmp", 20, 10, big},
         };
     }();
-    return specs;
+    return entries;
 }
 
 std::string archiveBytes() {
     std::vector<fixture::tMember> members;
-    for (const tFontSpec& spec : fontSpecs)
-        members.push_back({spec.member, fixture::sft(spec.face, spec.style, static_cast<int16_t>(spec.height),
-                                                     glyphTable(spec.height, spec.top, spec.scale))});
-    for (const tPictureSpec& p : pictureSpecs())
+    for (const tFontEntry& entry : fontEntries)
+        members.push_back({entry.member, fixture::sft(entry.face, entry.style, static_cast<int16_t>(entry.height),
+                                                     glyphTable(entry.height, entry.top, entry.scale))});
+    for (const tPictureEntry& p : pictureEntries())
         members.push_back({p.member, fixture::bmp8(p.width, p.height, palette, p.rows)});
     return fixture::archive(members);
 }
@@ -188,7 +188,7 @@ cImage* picture(const char* member) {
     auto* image = new cImage(member);
     // The pixels are set here from the same table that made the member, so
     // that the tests do not depend on the BMP reader.
-    for (const tPictureSpec& p : pictureSpecs()) {
+    for (const tPictureEntry& p : pictureEntries()) {
         if (std::string(p.member) != member) continue;
         std::free(image->pixels);
         image->width = p.width;
