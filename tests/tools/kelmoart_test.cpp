@@ -1,13 +1,19 @@
 // kelmoart, the artwork generator: the pictures as the reader will read them, and its cursors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
+#include "graphics/font.h"
+#include "graphics/image.h"
+#include "support/fixtures.h"
 #include "support/process.h"
+#include "ui/cursor.h"
 
 namespace {
 
@@ -134,6 +140,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::string member(const std::string& file) { return dir.read("one/" + file); }
+    std::string font(const std::string& file) { return dir.read(file); }
 
     process::tTempDir dir;
 };
@@ -399,6 +406,76 @@ TEST_F(tKelmoart, FailuresSayWhatIsWrongAndWriteNothing) {
         EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
     }
     EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+}
+
+// The real thing: the reader's own loaders read what the tools made, from an archive.
+TEST_F(tKelmoart, TheReaderLoadsEveryFontPictureAndCursorAsMade) {
+    make({});
+    process::tResult bank =
+        process::run({fontTool, dejavu("DejaVuSans-Bold.ttf"), "--height", "25", "--face", "Bank Gothic", "--style",
+                      "2", "--small-caps", "0.8", "--tracking", "2", "-o", dir.file("bgoth25b.sft")});
+    ASSERT_EQ(bank.status, 0) << bank.err;
+    std::vector<fixture::tMember> members = {
+        {"FONTS\\bgoth25b.sft", font("bgoth25b.sft")},
+        {"FONTS\\sanss11.sft", font("sanss11.sft")},
+        {"FONTS\\sanssb11.sft", font("sanssb11.sft")},
+        {"FONTS\\system16.sft", font("system16.sft")},
+        {"CURSORS\\defhand.cur", member("CURSORS/defhand.cur")},
+        {"CURSORS\\defnorm.cur", member("CURSORS/defnorm.cur")},
+    };
+    for (const tPictureCase& c : pictures) {
+        std::string name = c.file;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        members.push_back({name, member(c.file)});
+    }
+    members.push_back({"PROBE", "probe"});
+    fixture::tArchive archive(members);
+    {
+        // Without the archive walk in the build there is nothing to read the members with.
+        cArchiveStream probe("PROBE");
+        char bytes[5] = {};
+        probe.read(bytes, 5);
+        if (probe.status != 0 || std::string(bytes, 5) != "probe") GTEST_SKIP() << "archive members cannot be read yet";
+    }
+
+    loadFonts();
+    const cFont* loading = findFont("Bank Gothic", 25, 2);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_GT(textWidth("LOADING...", loading), 100);
+    EXPECT_LT(textWidth("LOADING...", loading), 640);
+    EXPECT_NE(findFont("Sans Serif", 11, 0), nullptr);
+    EXPECT_NE(findFont("Sans Serif", 11, 2), nullptr);
+    ASSERT_NE(findFont("System", 16, 0), nullptr);
+    EXPECT_NE(findFont("System", 16, 4), nullptr);
+    // A page's accented words measure as letters, not as the fallback box.
+    const cFont* system = findFont("System", 16, 0);
+    EXPECT_NE(fontGlyph(system, 0xE9), fontGlyph(system, 0));
+    freeFonts();
+
+    for (const tPictureCase& c : pictures) {
+        SCOPED_TRACE(c.file);
+        std::string name = c.file;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        cImage image(name.c_str());
+        tBmp bmp(member(c.file));
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        // The reader's packing of the palette gives the colours the tool meant.
+        int differing = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) differing += image.pixels[y * c.width + x] != bmp.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+
+    cCursor* hand = loadCursor("CURSORS\\defhand.cur");
+    cCursor* normal = loadCursor("CURSORS\\defnorm.cur");
+    ASSERT_NE(hand, nullptr);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_STREQ(hand->setName, "Default");
+    EXPECT_STREQ(hand->cursorName, "Hand");
+    EXPECT_STREQ(normal->cursorName, "Normal");
+    EXPECT_EQ(normal->imageCount, 1);
+    freeCursors();
 }
 
 }  // namespace
