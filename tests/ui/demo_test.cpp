@@ -82,7 +82,7 @@ TEST(UiDemo, AViewTreeOnTheScreen) {
     // The dialog has the focus: its title in the accent colour, the window's grey.
     EXPECT_EQ(readText(250 + 5, 220 + 5, uiFont, 11, accentColour), "ABOUT KELMO");
     EXPECT_EQ(readText(20 + 5, 20 + 5, uiFont, 13, inactiveColour), "SECTION: NEWS");
-    EXPECT_EQ(readText(560 + (120 - 120) / 2, 570 + 5 + 3, findFont("System", 16, 0), 10, indicatorColour),
+    EXPECT_EQ(readText(560, 570 + 5 + 3, findFont("System", 16, 0), 10, indicatorColour),
               "[09:05:03]");
     EXPECT_EQ(readText(680, 570 + 5 + 3, findFont("System", 16, 0), 10, indicatorColour), "[01:02:03]");
 
