@@ -133,7 +133,8 @@ void cView::tintRect(int32_t left, int32_t top, int32_t right, int32_t bottom, u
 }
 
 // A line that reaches the last column stops one pixel short of it: the length
-// is cut to extentX - x, not extentX - x + 1. Kept as the original draws it.
+// is cut to extentX - x, not extentX - x + 1. Kept on purpose: pages and
+// pictures were laid out against it.
 void cView::hLine(int32_t x0, int32_t y0, int32_t length0, uint16_t colour) {
     cView* v = this;
     int64_t x = x0, y = y0, length = length0;
