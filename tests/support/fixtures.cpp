@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "archive/archive.h"
@@ -67,7 +68,8 @@ tArchive::tArchive(const std::string& bytes) {
 tArchive::~tArchive() {
     destroy(archiveFile);
     archiveFile = nullptr;
-    std::remove(path.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ec);
 }
 
 std::string sft(const std::string& face, uint8_t style, int16_t height,

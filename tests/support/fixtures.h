@@ -26,7 +26,8 @@ std::string member(const tMember& m);
 std::string otherRecord(uint8_t type, const std::string& body);
 std::string archive(const std::vector<tMember>& members);
 
-// Writes bytes to a file; returns its path (under a fresh temporary folder).
+// Writes bytes to a file; returns its path (under a fresh temporary folder,
+// which the caller removes).
 std::string writeTemp(const std::string& fileName, const std::string& bytes);
 
 // Opens `bytes` as the process-wide archiveFile for the life of the object.
