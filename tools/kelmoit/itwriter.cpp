@@ -3,8 +3,6 @@
 #include "tools/kelmoit/itwriter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 namespace kelmoit {
 namespace {
@@ -246,16 +244,6 @@ std::string writeModule(const tModule& m) {
         putSampleData(out, m.samples[i]);
     }
     return out;
-}
-
-bool writeFile(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int savedErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written) errno = savedErrno;
-    return written && closed;
 }
 
 }  // namespace kelmoit

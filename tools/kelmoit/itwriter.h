@@ -109,7 +109,4 @@ std::string packPattern(const tPattern& pattern);
 // names).
 std::string writeModule(const tModule& module);
 
-// Writes the bytes to a file; false with errno set when it cannot.
-bool writeFile(const std::string& path, const std::string& bytes);
-
 }  // namespace kelmoit

@@ -51,14 +51,16 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 1;
     }
-    kelmoit::tModule module;
-    if (song == "1")
-        module = kelmoit::songOne();
-    else if (song == "2")
-        module = kelmoit::songTwo();
-    else
-        return fail("no song " + song + "; there are 1 and 2");
-    if (!kelmoit::writeFile(output, kelmoit::writeModule(module)))
-        return fail("cannot write " + output + ": " + std::strerror(errno));
+    if (song != "1" && song != "2") return fail("no song " + song + "; there are 1 and 2");
+    // The file is made before the song, so that a place it cannot go is told at once.
+    std::FILE* out = std::fopen(output.c_str(), "wb");
+    if (!out) return fail("cannot write " + output + ": " + std::strerror(errno));
+    const std::string bytes = kelmoit::writeModule(song == "1" ? kelmoit::songOne() : kelmoit::songTwo());
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const int writeErrno = errno;
+    if (std::fclose(out) != 0 || !written) {
+        std::remove(output.c_str());
+        return fail("cannot write " + output + ": " + std::strerror(written ? errno : writeErrno));
+    }
     return 0;
 }
