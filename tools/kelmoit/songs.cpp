@@ -490,7 +490,7 @@ tModule songOne() {
         {verse, true, false, false, true, false, 18, themeB},               // answer, fill, and round
     };
     tSheet sheet(channelCount, static_cast<int>(sections.size()));
-    const tVoice lead{chLead, inLead, 60, chEcho, 3, 26};
+    const tVoice lead{chLead, inLead, 64, chEcho, 3, 28};
     for (size_t i = 0; i < sections.size(); ++i) {
         const int at = static_cast<int>(i) * rowsPerPattern;
         drums(sheet, at, sections[i]);
