@@ -98,8 +98,12 @@ void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
 // t × rate / 1000 frames, computed from the total so that no rounding adds up.
 void clockAdvanced(uint32_t nowMs) {
     if (!kit.open || !kit.wav.isOpen()) return;
-    kit.elapsedMs += static_cast<uint32_t>(nowMs - kit.lastMs);
+    // Forward steps count even across the 32-bit wrap; a clock set back
+    // (a fresh headless start) is a new origin, not 49 days ahead.
+    const int32_t step = static_cast<int32_t>(nowMs - kit.lastMs);
     kit.lastMs = nowMs;
+    if (step <= 0) return;
+    kit.elapsedMs += static_cast<uint32_t>(step);
     const uint64_t target = kit.elapsedMs * static_cast<uint64_t>(kit.rate) / 1000;
     constexpr size_t chunk = 4096;
     kit.scratch.resize(2 * chunk);
