@@ -61,12 +61,12 @@ inline uint32_t parentOf(uint32_t link) { return link & 0xFFFF; }
 inline uint8_t valueOf(uint32_t link) { return static_cast<uint8_t>(link >> 16); }
 inline uint32_t makeLink(uint32_t parent, uint8_t value) { return parent | static_cast<uint32_t>(value) << 16; }
 
-// The head of the parent's string followed by c.
+// The head of the parent's string followed by c: one more in the depth, and
+// c in the byte after the string's while that is one of the first 6.
 inline uint64_t extendHead(uint64_t parent, uint8_t c) {
-    const uint64_t length = (parent >> 48) + 1;
-    uint64_t bytes = parent & 0xFFFFFFFFFFFF;
-    if (length < kHeadBytes) bytes |= static_cast<uint64_t>(c) << (8 * length);
-    return bytes | length << 48;
+    const uint64_t shift = ((parent >> 45) & ~uint64_t{7}) + 8;  // 8 * length
+    const uint64_t byte = shift < 8 * kHeadBytes ? static_cast<uint64_t>(c) << shift : 0;
+    return (parent | byte) + (uint64_t{1} << 48);
 }
 
 // The head's bytes at p (8 bytes are written; those past the string are
@@ -90,6 +90,20 @@ struct tReverse {
     }
 };
 constexpr tReverse reversed;
+
+// Reverses the bits of each of n bytes, 8 bytes at a time.
+void reverseBits(uint8_t* p, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        v = (v >> 1 & 0x5555555555555555) | (v & 0x5555555555555555) << 1;
+        v = (v >> 2 & 0x3333333333333333) | (v & 0x3333333333333333) << 2;
+        v = (v >> 4 & 0x0F0F0F0F0F0F0F0F) | (v & 0x0F0F0F0F0F0F0F0F) << 4;
+        std::memcpy(p + i, &v, 8);
+    }
+    for (; i < n; ++i) p[i] = reversed.table[p[i]];
+}
 
 uint32_t bitLength(uint32_t n) {
     uint32_t bits = 0;
@@ -124,11 +138,10 @@ struct tCodec {
     // Encoder.
     uint32_t prefix = 0;
     uint8_t lastInput = 0;  // what a failed one-byte read leaves in its byte
-    // (parent, byte) -> entry, open addressing: the slot's key (the entry's
-    // link, 24 bits, under the epoch's stamp in the top 8 bits; another
-    // stamp is empty) and, beside it, the entry.
-    uint32_t* hashKeys = nullptr;
-    uint16_t* hashEntries = nullptr;
+    // (parent, byte) -> entry, open addressing. A slot: the key (the
+    // entry's link, 24 bits, under the epoch's stamp in bits 24..31; another
+    // stamp is an empty slot) and the entry in bits 32..47.
+    uint64_t* hash = nullptr;
     uint32_t hashMask = 0;
     uint32_t hashBits = 0;
     uint32_t hashStamp = 0;
@@ -163,15 +176,13 @@ void freeTables() {
     std::free(codec.heads);
     std::free(codec.links);
     std::free(codec.scratch);
-    std::free(codec.hashKeys);
-    std::free(codec.hashEntries);
+    std::free(codec.hash);
     std::free(codec.inRaw);
     std::free(codec.outPiece);
     codec.heads = nullptr;
     codec.links = nullptr;
     codec.scratch = nullptr;
-    codec.hashKeys = nullptr;
-    codec.hashEntries = nullptr;
+    codec.hash = nullptr;
     codec.inRaw = nullptr;
     codec.inPiece = nullptr;
     codec.outPiece = nullptr;
@@ -195,8 +206,7 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.scratch = static_cast<uint8_t*>(allocate(codec.capacity));
     codec.hashBits = bitLength(codec.capacity) + 1;
     codec.hashMask = (1u << codec.hashBits) - 1;
-    codec.hashKeys = static_cast<uint32_t*>(allocate(sizeof(uint32_t) << codec.hashBits));
-    codec.hashEntries = static_cast<uint16_t*>(allocate(sizeof(uint16_t) << codec.hashBits));
+    codec.hash = static_cast<uint64_t*>(allocate(sizeof(uint64_t) << codec.hashBits));
     codec.hashStamp = 0;
     codec.inRaw = static_cast<uint8_t*>(allocate(8 + kPieceSize + 8));
     codec.inPiece = codec.inRaw + 8;
@@ -232,7 +242,7 @@ void resetDictionary() {
 // in 255 epochs a cleared table.
 void clearChildren() {
     if (++codec.hashStamp > 0xFF) {
-        std::memset(codec.hashKeys, 0, sizeof(uint32_t) << codec.hashBits);
+        std::memset(codec.hash, 0, sizeof(uint64_t) << codec.hashBits);
         codec.hashStamp = 1;
     }
 }
@@ -268,7 +278,7 @@ public:
 
     // More bytes at [cur, end), at most `want` of them while within the
     // data; false when a one-byte read past the data failed.
-    bool refill(uint32_t want) {
+    bool refill(uint32_t want) noexcept {
         if (fetched < available) {
             uint32_t n = available - fetched;
             if (n > want) n = want;
@@ -278,8 +288,7 @@ public:
                 fetched += n;
                 cur = codec.inPiece;
                 end = cur + n;
-                if (reverse)
-                    for (uint8_t* p = codec.inPiece; p != codec.inPiece + n; ++p) *p = reversed.table[*p];
+                if (reverse) reverseBits(codec.inPiece, n);
                 return true;
             }
             // Within the reported size reads succeed; should one not, what
@@ -298,7 +307,7 @@ public:
     }
     // The decoder does not know how far it will read: pieces grow from small,
     // so that a small member costs a small read.
-    bool refillGrowing() {
+    bool refillGrowing() noexcept {
         bool ok = refill(grow);
         if (grow < kPieceSize) grow *= 2;
         return ok;
@@ -320,9 +329,11 @@ private:
     uint32_t grow = 1024;
 };
 
+// reverseBits: the encoder fills its pieces as a plain LSB-first stream;
+// each byte's bits are reversed just before the piece is written.
 class tOutput {
 public:
-    explicit tOutput(cStream* s) : stream(s) {
+    tOutput(cStream* s, bool reverseBits) : stream(s), reverse(reverseBits) {
         cur = codec.outPiece;
         end = cur + codec.outPieceSize;
     }
@@ -332,8 +343,12 @@ public:
     inline void room(uint32_t n) {
         if (static_cast<uint32_t>(end - cur) < n) flush();
     }
-    void flush() {
-        if (cur > codec.outPiece) stream->write(codec.outPiece, static_cast<uint32_t>(cur - codec.outPiece));
+    void flush() noexcept {
+        const uint32_t n = static_cast<uint32_t>(cur - codec.outPiece);
+        if (n) {
+            if (reverse) reverseBits(codec.outPiece, n);
+            stream->write(codec.outPiece, n);
+        }
         cur = codec.outPiece;
     }
 
@@ -342,12 +357,13 @@ public:
 
 private:
     cStream* stream;
+    bool reverse;
 };
 
 // ---- decoder ----
 
 // Bytes [from, from + n) of entry e's string, through the scratch buffer.
-void spellPart(tOutput& out, uint32_t e, uint32_t from, uint32_t n) {
+void spellPart(tOutput& out, uint32_t e, uint32_t from, uint32_t n) noexcept {
     const uint32_t length = depthOf(codec.heads[e]) + 1;
     uint8_t* p = codec.scratch + length;
     do {
@@ -377,7 +393,7 @@ struct tBitReader {
     bool realPiece;   // the piece holds bytes read from the input (not a stand-in)
 };
 
-__attribute__((noinline)) uint32_t readCodeAcross(tInput& in, tBitReader& r, uint32_t width) {
+__attribute__((noinline)) uint32_t readCodeAcross(tInput& in, tBitReader& r, uint32_t width) noexcept {
     uint8_t* const raw = codec.inRaw;
     uint32_t code = 0, got = 0;
     while (got < width) {
@@ -411,59 +427,67 @@ __attribute__((noinline)) uint32_t readCodeAcross(tInput& in, tBitReader& r, uin
 // with count spent; a string cut by count is left in a register. The state
 // lives in locals here: stores through byte pointers would otherwise make
 // the compiler reload it all after every output byte.
-void decodeCodes(tInput& in, tOutput& out, uint32_t count) {
+void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
     uint64_t* const heads = codec.heads;
     uint32_t* const links = codec.links;
     uint8_t* const raw = codec.inRaw;
-    const uint32_t maxCodes = codec.maxCodes;
-    const uint32_t alphabetSize = codec.alphabetSize;
     uint32_t entryCount = codec.entryCount;
     uint32_t width = codec.codeWidth;
-    uint32_t limit = codec.widthLimit;
     uint64_t mask = (uint64_t{1} << width) - 1;
     uint32_t previous = codec.previous;
     uint8_t* op = out.cur;
-    uint8_t* const oend = out.end;
 
     // The bit buffer comes in as the byte read last and its bits not taken.
     raw[7] = reversed.table[codec.bitBuffer];
-    tBitReader r{64 - codec.bitCount, 64, false};
+    uint64_t pos = 64 - codec.bitCount, bitLimit = 64;
+    bool realPiece = false;
 
     auto save = [&]() KELMO_INLINE {
         codec.entryCount = entryCount;
         codec.codeWidth = width;
-        codec.widthLimit = limit;
+        codec.widthLimit = 1u << width;
         codec.previous = previous;
-        const uint64_t touched = (r.pos + 7) >> 3;  // bytes of inRaw read from
+        const uint64_t touched = (pos + 7) >> 3;  // bytes of inRaw read from
         const uint8_t last = raw[touched - 1];
         codec.bitBuffer = reversed.table[last];
-        codec.bitCount = static_cast<uint32_t>(touched * 8 - r.pos);
+        codec.bitCount = static_cast<uint32_t>(touched * 8 - pos);
         codec.bits = codec.bitCount ? last >> (8 - codec.bitCount) : 0;
-        if (r.realPiece) in.cur = codec.inPiece + (touched - 8);
+        if (realPiece) in.cur = codec.inPiece + (touched - 8);
         out.cur = op;
     };
     auto room = [&](uint32_t n) KELMO_INLINE {
-        if (static_cast<uint32_t>(oend - op) < n) {
+        if (static_cast<uint32_t>(out.end - op) < n) {
             out.cur = op;
             out.flush();
             op = out.cur;
         }
     };
-    auto readCode = [&]() KELMO_INLINE -> uint32_t {
-        if (entryCount + 1 >= limit) {
+    // The width rule, taken before each code: entryCount + 1 reaching
+    // 2^width widens it. entryCount changes only where an entry is added or
+    // the dictionary reset, so it is checked there.
+    auto checkWidth = [&]() KELMO_INLINE {
+        if ((entryCount + 1) >> width) {
             width = bitLength(entryCount + 1);
-            limit = width >= 32 ? 0xFFFFFFFFu : 1u << width;
             mask = (uint64_t{1} << width) - 1;
         }
-        if (r.pos + width <= r.limit) {
+    };
+    checkWidth();
+    auto readCode = [&]() KELMO_INLINE -> uint32_t {
+        if (pos + width <= bitLimit) {
             uint64_t v;
-            std::memcpy(&v, raw + (r.pos >> 3), 8);
+            std::memcpy(&v, raw + (pos >> 3), 8);
             if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-            v >>= r.pos & 7;
-            r.pos += width;
+            v >>= pos & 7;
+            pos += width;
             return static_cast<uint32_t>(v & mask);
         }
-        return readCodeAcross(in, r, width);
+        // Kept out of the loop's registers: a copy goes to the slow path.
+        tBitReader r{pos, bitLimit, realPiece};
+        const uint32_t code = readCodeAcross(in, r, width);
+        pos = r.pos;
+        bitLimit = r.limit;
+        realPiece = r.realPiece;
+        return code;
     };
     // Entry e's string of `length` bytes into the output (room for
     // length + 8): its head, then its bytes after the head's from the last up
@@ -483,7 +507,7 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) {
     };
     // The first code of an epoch is a single byte.
     auto firstCode = [&](uint32_t code) KELMO_INLINE {
-        if (code >= alphabetSize) code %= alphabetSize;
+        if (code >= codec.alphabetSize) code %= codec.alphabetSize;
         previous = code;
         room(1);
         *op++ = static_cast<uint8_t>(code);
@@ -494,30 +518,64 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) {
         codec.haveCode = true;
         firstCode(readCode());
     }
-    // What the next entry needs of the previous string, kept at hand.
-    uint64_t previousHead = heads[previous];
-    uint32_t current = codec.current;
+    // The common case in a tight loop: a code wholly inside the piece, a
+    // known string that leaves count to spare and fits the output piece, an
+    // entry that neither widens the code nor fills the dictionary. Anything
+    // else puts the code back (pos) and goes through the full step below.
+    auto run = [&]() KELMO_INLINE {
+        if (entryCount >= codec.maxCodes) return;
+        const uint32_t stopAt = ((1u << width) - 1) < codec.maxCodes ? (1u << width) - 1 : codec.maxCodes;
+        const uint64_t bitSafe = bitLimit >= 16 ? bitLimit - 16 : 0;
+        uint8_t* const opSafe = out.end - (codec.maxCodes + 8);
+        for (;;) {
+            if (op > opSafe) {
+                out.cur = op;
+                out.flush();
+                op = out.cur;
+            }
+            if (pos > bitSafe || entryCount >= stopAt) break;
+            uint64_t v;
+            std::memcpy(&v, raw + (pos >> 3), 8);
+            if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+            const uint32_t code = static_cast<uint32_t>((v >> (pos & 7)) & mask);
+            if (code >= entryCount) return;
+            const uint64_t head = heads[code];
+            const uint32_t length = depthOf(head) + 1;
+            if (length >= count) return;
+            pos += width;
+            spell(code, length, head);
+            count -= length;
+            const uint8_t first = firstOf(head);
+            heads[entryCount] = extendHead(heads[previous], first);
+            links[entryCount] = makeLink(previous, first);
+            ++entryCount;
+            previous = code;
+        }
+        checkWidth();
+    };
     while (count > 0) {
+        run();
+        if (count == 0) break;
         uint32_t code = readCode();
-        if (code >= entryCount) {
-            if (code == maxCodes) {
+        if (code >= entryCount) [[unlikely]] {
+            if (code == codec.maxCodes) {
                 codec.entryCount = entryCount;
                 resetDictionary();
                 entryCount = codec.entryCount;
-                limit = 0;  // the width is taken again for the next code: 9 bits
+                width = 0;  // taken again for the next code: 9 bits
+                checkWidth();
                 firstCode(readCode());
-                previousHead = heads[previous];
                 continue;
             }
-            if (entryCount >= maxCodes) {
+            if (entryCount >= codec.maxCodes) {
                 code = previous;
             } else {
                 // The entry the encoder has just made: the previous string and
                 // its own first byte, added as that byte goes out.
-                current = entryCount;
+                const uint64_t previousHead = heads[previous];
                 const uint32_t previousLength = depthOf(previousHead) + 1;
                 if (previousLength >= count) {
-                    codec.current = current;
+                    codec.current = entryCount;
                     save();
                     spellPart(out, previous, 0, count);
                     codec.newEntry = previous;
@@ -529,7 +587,7 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) {
                 heads[entryCount] = head;
                 links[entryCount] = makeLink(previous, first);
                 previous = entryCount++;
-                previousHead = head;
+                checkWidth();
                 room(previousLength + 1 + 8);
                 spell(previous, previousLength + 1, head);
                 count -= previousLength + 1;
@@ -537,35 +595,38 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) {
             }
         }
         // A known string; its entry is added one step after its last byte.
-        current = code;
         const uint64_t head = heads[code];
         const uint32_t length = depthOf(head) + 1;
-        if (length > count) {
-            codec.current = current;
-            save();
-            spellPart(out, code, 0, count);
-            codec.knownEntry = code;
-            codec.knownPos = count;
-            return;
-        }
-        room(length + 8);
-        spell(code, length, head);
-        count -= length;
-        if (count == 0) {
+        if (length >= count) [[unlikely]] {
+            codec.current = code;
+            if (length > count) {
+                save();
+                spellPart(out, code, 0, count);
+                codec.knownEntry = code;
+                codec.knownPos = count;
+                return;
+            }
+            room(length + 8);
+            spell(code, length, head);
             codec.knownEntry = code;
             codec.knownPos = length;
             break;
         }
-        if (entryCount < maxCodes) {
+        room(length + 8);
+        spell(code, length, head);
+        count -= length;
+        if (entryCount < codec.maxCodes) {
+            // The previous string's head was read one code ago: at hand.
             const uint8_t first = firstOf(head);
-            heads[entryCount] = extendHead(previousHead, first);
+            heads[entryCount] = extendHead(heads[previous], first);
             links[entryCount] = makeLink(previous, first);
             ++entryCount;
+            checkWidth();
         }
         previous = code;
-        previousHead = head;
     }
-    codec.current = current;
+    // With no string pending the current code is the previous one.
+    if (codec.knownEntry == codec.none() && codec.newEntry == codec.none()) codec.current = previous;
     save();
 }
 
@@ -614,13 +675,14 @@ void decode(tInput& in, tOutput& out, uint32_t count) {
 // The dictionary is full: the reset code, then the prefix's string again in
 // the new epoch. Slow path; codec state is current when it is called.
 void restartEpoch(tOutput& out);
+void encodeBytes(tOutput& out, const uint8_t* p, const uint8_t* end);
 
 void putCode(tOutput& out, uint32_t code, uint32_t width) {
     uint64_t bits = codec.bits | (static_cast<uint64_t>(code) & ((uint64_t{1} << width) - 1)) << codec.bitCount;
     uint32_t count = codec.bitCount + width;
     while (count >= 8) {
         out.room(1);
-        *out.cur++ = reversed.table[bits & 0xFF];
+        *out.cur++ = static_cast<uint8_t>(bits);
         bits >>= 8;
         count -= 8;
     }
@@ -628,35 +690,29 @@ void putCode(tOutput& out, uint32_t code, uint32_t width) {
     codec.bitCount = count;
 }
 
-// Encodes bytes [p, end). Like the decoder, the state lives in locals.
-void encodeBytes(tOutput& out, const uint8_t* p, const uint8_t* end) {
+// Encodes bytes [p, end). Like the decoder, the state lives in locals; the
+// hash sizes are constants for the program's dictionary (kHashBits).
+template <uint32_t kHashBits>
+void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
+    const uint32_t hashBits = kHashBits ? kHashBits : codec.hashBits;
+    const uint32_t hashMask = (1u << hashBits) - 1;
     const uint32_t none = codec.none();
     if (p == end) return;
-    if (codec.prefix == none) {
-        if (codec.entryCount == codec.maxCodes) restartEpoch(out);
-        // With no prefix the single byte is found.
-        if (codec.prefix == none) {
-            codec.prefix = *p++;
-        }
-    }
+    if (codec.entryCount == codec.maxCodes) restartEpoch(out);
+    // With no prefix the single byte is found.
+    if (codec.prefix == none) codec.prefix = *p++;
     uint32_t* const links = codec.links;
-    uint32_t* const hashKeys = codec.hashKeys;
-    uint16_t* const hashEntries = codec.hashEntries;
-    uint32_t stamp;
-    const uint32_t hashMask = codec.hashMask;
-    const uint32_t hashShift = 32 - codec.hashBits;
-    const uint32_t maxCodes = codec.maxCodes;
-    uint32_t prefix, entryCount, width, limit, bitCount;
+    uint64_t* const hash = codec.hash;
+    uint32_t prefix, entryCount, width, bitCount, stamp;
     uint64_t bits;
     uint8_t* op;
-    uint8_t* const oend = out.end;
+    uint8_t* const oSafe = out.end - 8;
 
     auto load = [&]() KELMO_INLINE {
         stamp = codec.hashStamp << 24;
         prefix = codec.prefix;
         entryCount = codec.entryCount;
         width = codec.codeWidth;
-        limit = codec.widthLimit;
         bits = codec.bits;
         bitCount = codec.bitCount;
         op = out.cur;
@@ -665,7 +721,7 @@ void encodeBytes(tOutput& out, const uint8_t* p, const uint8_t* end) {
         codec.prefix = prefix;
         codec.entryCount = entryCount;
         codec.codeWidth = width;
-        codec.widthLimit = limit;
+        codec.widthLimit = 1u << width;
         codec.bits = bits;
         codec.bitCount = bitCount;
         out.cur = op;
@@ -673,55 +729,66 @@ void encodeBytes(tOutput& out, const uint8_t* p, const uint8_t* end) {
     load();
 
     while (p != end) {
-        if (entryCount == maxCodes) {
-            save();
-            restartEpoch(out);
-            load();
-        }
         const uint8_t b = *p++;
         const uint32_t key = makeLink(prefix, b);
         const uint32_t tag = key | stamp;
-        uint32_t i = hashOf(key, hashShift);
-        for (;;) {
-            const uint32_t slot = hashKeys[i];
-            if (slot == tag) {
-                prefix = hashEntries[i];
-                goto found;
-            }
-            if ((slot & 0xFF000000u) != stamp) break;
-            i = (i + 1) & hashMask;
+        uint32_t i = hashOf(key, 32 - hashBits);
+        uint64_t slot = hash[i];
+        if (static_cast<uint32_t>(slot) == tag) {
+            prefix = static_cast<uint32_t>(slot >> 32);
+            continue;
         }
-        // Not found: a new entry, and the prefix's code goes out. The encoder
-        // needs only the links (its prefix spelled at a reset).
-        hashKeys[i] = tag;
-        hashEntries[i] = static_cast<uint16_t>(entryCount);
+        while ((static_cast<uint32_t>(slot) & 0xFF000000u) == stamp) {
+            i = (i + 1) & hashMask;
+            slot = hash[i];
+            if (static_cast<uint32_t>(slot) == tag) break;
+        }
+        if (static_cast<uint32_t>(slot) == tag) {
+            prefix = static_cast<uint32_t>(slot >> 32);
+            continue;
+        }
+        // Not found: a new entry in the empty slot, and the prefix's code
+        // goes out. (The encoder keeps only links: its prefix is spelled
+        // from them at a reset.)
+        hash[i] = static_cast<uint64_t>(entryCount) << 32 | tag;
         links[entryCount] = key;
         ++entryCount;
         bits |= static_cast<uint64_t>(prefix) << bitCount;
         bitCount += width;
-        if (static_cast<uint32_t>(oend - op) < 8) {
+        prefix = b;
+        if (op > oSafe) {
             out.cur = op;
             out.flush();
             op = out.cur;
         }
+        // At most 7 + 16 bits wait: 8 bytes are written, bitCount / 8 of
+        // them kept (the rest is written again with the next code).
         {
-            // At most 7 + 16 bits wait: two bytes are written, bitCount / 8
-            // of them kept (the other is written again with the next code).
-            op[0] = reversed.table[bits & 0xFF];
-            op[1] = reversed.table[(bits >> 8) & 0xFF];
-            const uint32_t done = bitCount >> 3;
-            op += done;
-            bits >>= 8 * done;
-            bitCount &= 7;
+            uint64_t le = bits;
+            if constexpr (std::endian::native == std::endian::big) le = __builtin_bswap64(le);
+            std::memcpy(op, &le, 8);
         }
-        prefix = b;
-        if (entryCount >= limit) {
-            width = bitLength(entryCount);
-            limit = width >= 32 ? 0xFFFFFFFFu : 1u << width;
+        const uint32_t done = bitCount >> 3;
+        op += done;
+        bits >>= 8 * done;
+        bitCount &= 7;
+        // Entries change only here: the width, and the full dictionary that
+        // the next byte meets.
+        if (entryCount >> width) width = bitLength(entryCount);
+        if (entryCount == codec.maxCodes && p != end) {
+            save();
+            restartEpoch(out);
+            load();
         }
-    found:;
     }
     save();
+}
+
+void encodeBytes(tOutput& out, const uint8_t* p, const uint8_t* end) {
+    if (codec.hashBits == 15)
+        encodeRun<15>(out, p, end);  // 16383 codes
+    else
+        encodeRun<0>(out, p, end);
 }
 
 void restartEpoch(tOutput& out) {
@@ -780,7 +847,7 @@ void lzwDecode(cStream* input, cStream* output, uint32_t count) {
     if (!codec.capacity) lzwRestartDecoder(kDefaultMaxCodes, kDefaultAlphabet);
     tInput in(input, true);
     {
-        tOutput out(output);
+        tOutput out(output, false);
         decode(in, out, count);
     }
     in.finish();
@@ -805,7 +872,7 @@ void lzwEncode(cStream* input, cStream* output, uint32_t count) {
     codec.stream = output;
     tInput in(input, false);
     {
-        tOutput out(output);
+        tOutput out(output, true);
         while (count > 0) {
             const uint8_t* p;
             uint32_t n;
@@ -829,7 +896,7 @@ void lzwEncode(cStream* input, cStream* output, uint32_t count) {
 
 void lzwFlush() {
     if (!codec.capacity || !codec.stream) return;
-    tOutput out(codec.stream);
+    tOutput out(codec.stream, true);
     // An empty input has no prefix: the none marker goes out, cut to the width.
     putCode(out, codec.prefix, codec.codeWidth);
     putCode(out, 0, 7);
