@@ -120,8 +120,11 @@ void cSdlBackend::destroyWindow() {
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
-    // Only our own part of SDL: the sound keeps its audio.
+    // Only our own part of SDL: the sound keeps its audio. When nothing else
+    // is left, SDL goes altogether, with the connections it made by itself
+    // (the session bus).
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void cSdlBackend::videoClose() {

@@ -1,0 +1,166 @@
+// The real reader in a real window on a private X server: the window's size,
+// what it shows, and the three ways of closing it; and the reader without
+// any display at all.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "issue_dir.h"
+#include "platform/headless.h"
+#include "support/process.h"
+#include "xserver.h"
+
+namespace {
+
+using platformtest::endsWith;
+using platformtest::farewell;
+using platformtest::tIssueDir;
+
+// Everything that could steer the reader to another display or backend.
+const std::vector<std::string> foreignSettings = {"KELMO_PLATFORM", "KELMO_SCRIPT", "KELMO_TIME", "SDL_VIDEODRIVER",
+                                                  "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DISPLAY"};
+
+// The environment of a windowed reader. Under the address sanitizer its leak
+// check is left out: X11, Mesa and the session bus keep one-off allocations
+// until the process ends, which the check would report as the reader's. The
+// same code's own leaks are caught by the headless runs.
+std::map<std::string, std::string> windowedEnv(std::map<std::string, std::string> env) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+    return env;
+}
+
+bool haveRealIssue() { return std::filesystem::exists(std::string(KELMO_MAGAZINE_DIR) + "/kelmo.dat"); }
+
+enum class tClose { altX, closeButton, interrupt };
+
+struct tWindowCase {
+    const char* what;
+    std::vector<std::string> args;
+    int width, height;
+    tClose close;
+};
+
+void PrintTo(const tWindowCase& c, std::ostream* os) { *os << c.what; }
+
+class RealWindow : public testing::TestWithParam<tWindowCase> {
+protected:
+    // Runs a short X client against the server; its standard output.
+    std::string x(const std::vector<std::string>& argv, int timeoutMs = 15000) {
+        int status = 0;
+        std::string out = testchild::capture(argv, server->env(), timeoutMs, status);
+        lastStatus = status;
+        return out;
+    }
+    // A picture of the window, as RGB triples; empty when it failed.
+    std::vector<uint8_t> screenshot(const std::string& window, const std::string& path, int& w, int& h) {
+        x({"import", "-window", window, path});
+        std::vector<uint8_t> rgb;
+        if (!platform::headless::readPng(path, w, h, rgb)) rgb.clear();
+        return rgb;
+    }
+
+    std::unique_ptr<xtest::tXvfb> server;
+    int lastStatus = 0;
+};
+
+TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
+    const tWindowCase& c = GetParam();
+    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    server = std::make_unique<xtest::tXvfb>();
+    ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+    tIssueDir dir;
+    std::vector<std::string> argv = {KELMO_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    testchild::tChild kelmo(argv, dir.path(), windowedEnv(server->env()), foreignSettings);
+    ASSERT_TRUE(kelmo.started());
+
+    std::istringstream found(x({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000));
+    std::string window;
+    found >> window;
+    ASSERT_EQ(lastStatus, 0) << "no window; the reader said: " << kelmo.out() << kelmo.err();
+    ASSERT_FALSE(window.empty());
+
+    const std::string geometry = x({"xdotool", "getwindowgeometry", window});
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_NE(geometry.find("Geometry: " + size + "\n"), std::string::npos) << geometry;
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> shot = screenshot(window, dir.file("shot.png"), w, h);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    if (haveRealIssue()) {
+        // The loading screen and the pointer are on it by now, or soon.
+        bool drawn = false;
+        for (int i = 0; i < 50 && !drawn; ++i) {
+            for (uint8_t v : shot) drawn = drawn || v != 0;
+            if (!drawn) {
+                usleep(100000);
+                shot = screenshot(window, dir.file("shot.png"), w, h);
+            }
+        }
+        EXPECT_TRUE(drawn) << "the window stayed black";
+    }
+
+    switch (c.close) {
+        case tClose::altX:
+            x({"xdotool", "windowfocus", "--sync", window});
+            x({"xdotool", "key", "alt+x"});
+            break;
+        case tClose::closeButton:
+            ASSERT_TRUE(xtest::askToClose(server->display(), std::stoul(window)));
+            break;
+        case tClose::interrupt:
+            kelmo.signal(SIGINT);
+            break;
+    }
+    ASSERT_TRUE(kelmo.wait(20000)) << "the reader did not end";
+    EXPECT_EQ(kelmo.status(), 0) << kelmo.err();
+    EXPECT_TRUE(endsWith(kelmo.out(), farewell)) << kelmo.out();
+    EXPECT_FALSE(dir.exists("kelmo.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RealWindow,
+                         testing::Values(tWindowCase{"640x480 closed with Alt-X", {"/640", "/nosound"}, 640, 480,
+                                                     tClose::altX},
+                                         tWindowCase{"800x600 closed with the close button", {}, 800, 600,
+                                                     tClose::closeButton},
+                                         tWindowCase{"1024x768 closed with Ctrl-C", {"/1024", "/nosound"}, 1024, 768,
+                                                     tClose::interrupt}));
+
+TEST(NoDisplay, IsTheFailedModeSwitchAndKeepsTheLog) {
+    tIssueDir dir;
+    process::tOptions options;
+    options.cwd = dir.path();
+    options.unset = foreignSettings;
+    auto r = process::run({KELMO_BINARY}, options);
+    EXPECT_EQ(r.out, "Fatal: Can't switch to VESA mode\n");
+    EXPECT_EQ(r.status, 255);
+    ASSERT_TRUE(dir.exists("kelmo.log"));
+    EXPECT_EQ(dir.read("kelmo.log"), "kelmo.dat opened\r\nFonts loaded\r\n");
+}
+
+TEST(NoDisplay, DriverWithoutAMonitorCountsWhenAskedForByName) {
+    tIssueDir dir;
+    testchild::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), windowedEnv({{"SDL_VIDEODRIVER", "offscreen"}}),
+                            foreignSettings);
+    ASSERT_TRUE(kelmo.started());
+    // Once the mode is set the window exists; then the reader is asked to end.
+    for (int i = 0; i < 2000 && dir.read("kelmo.log").find("VESA mode set") == std::string::npos && kelmo.running();
+         ++i)
+        usleep(5000);
+    ASSERT_NE(dir.read("kelmo.log").find("VESA mode set"), std::string::npos) << kelmo.out();
+    kelmo.signal(SIGTERM);
+    ASSERT_TRUE(kelmo.wait(20000));
+    EXPECT_EQ(kelmo.status(), 0);
+    EXPECT_TRUE(endsWith(kelmo.out(), farewell)) << kelmo.out();
+}
+
+}  // namespace

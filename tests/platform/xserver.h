@@ -1,0 +1,37 @@
+// A private X server (Xvfb) for tests of the real window, and the few X
+// requests that the command-line tools cannot make.
+#pragma once
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+
+namespace xtest {
+
+class tXvfb {
+public:
+    // Starts Xvfb on a free display with a 1280 x 1024 screen; ok() tells
+    // whether it came up within a few seconds.
+    tXvfb();
+    ~tXvfb();
+    tXvfb(const tXvfb&) = delete;
+    tXvfb& operator=(const tXvfb&) = delete;
+
+    bool ok() const { return !name.empty(); }
+    // ":N"
+    const std::string& display() const { return name; }
+    // The environment for a client of this server.
+    std::map<std::string, std::string> env() const { return {{"DISPLAY", name}}; }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+};
+
+bool haveXvfb();
+
+// Asks the window to close as a window manager's close button does
+// (WM_DELETE_WINDOW); false when the request could not be sent.
+bool askToClose(const std::string& display, unsigned long window);
+
+}  // namespace xtest
