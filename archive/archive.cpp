@@ -1,18 +1,198 @@
-// Placeholder until the archive walk lands.
+// The walk over kelmo.dat's records and the member stream built from it.
 #include "archive/archive.h"
+
+#include <cstring>
+
+#include "archive/lzw.h"
+#include "core/log.h"
 
 cFileStream* archiveFile = nullptr;
 
-cArchiveStream::cArchiveStream(const char*) { memberData = new cMemoryStream(0, 0x10000); }
+namespace {
+
+// Fixed part of a member record after the length field: N (4), reserved
+// (4 + 1), size (4), reserved (4), method (1), besides the name itself.
+constexpr uint32_t kMemberFields = 18;
+
+uint32_t read32(cStream* file) {
+    uint8_t b[4] = {};
+    file->read(b, 4);
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+}
+
+uint8_t read8(cStream* file) {
+    uint8_t b = 0;
+    file->read(&b, 1);
+    return b;
+}
+
+// The most a member's data can give: a stored member its bytes, an LZW one
+// what its codes can decode to.
+uint64_t mostDecoded(uint8_t method, uint32_t dataBytes) {
+    if (method == amStored) return dataBytes;
+    if (method == amLzw) return lzwMaxDecodedSize(dataBytes);
+    return UINT64_MAX;  // other methods decode nothing
+}
+
+}  // namespace
+
+const char* archiveFaultText(tRecordFault fault) {
+    switch (fault) {
+        case rfNone: return "sound";
+        case rfHeader: return "the file ends inside the record header";
+        case rfFields: return "the file ends inside the member's fields";
+        case rfPastEnd: return "the record runs past the end of the file";
+        case rfEmptyName: return "the member name is empty";
+        case rfLongName: return "the member name is longer than 255 bytes";
+        case rfShort: return "the record length is too small for its own fields";
+        case rfOversized: return "the member size is more than its data can give";
+    }
+    return "unknown fault";
+}
+
+void archiveUpperCase(char* text) {
+    for (; *text; ++text)
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}
+
+bool readArchiveRecord(cStream* file, uint32_t start, uint32_t fileSize, tArchiveRecord& r) {
+    r = tArchiveRecord{};
+    r.start = start;
+    r.type = read8(file);
+    r.length = read32(file);
+    if (file->status != 0) {
+        r.fault = rfHeader;
+        return false;
+    }
+    const uint64_t end = uint64_t{start} + 5 + r.length;
+    if (end > fileSize) r.fault = rfPastEnd;
+    if (r.type != artMember) {
+        r.complete = true;
+        return true;
+    }
+    r.nameLength = read32(file);
+    if (file->status != 0) {
+        r.fault = rfFields;
+        return true;
+    }
+    if (r.nameLength == 0) {
+        // The zero-byte read of a file stream fails: the walk ends here.
+        char none;
+        file->read(&none, 0);
+        r.fault = rfEmptyName;
+        return true;
+    }
+    if (r.nameLength > kArchiveNameMax) {
+        // More than the name buffer holds: it can never be asked for, and
+        // its bytes are not read; the walk goes on behind the record.
+        r.fault = rfLongName;
+        return true;
+    }
+    file->read(r.name, r.nameLength);
+    r.name[r.nameLength] = '\0';
+    read32(file);  // reserved
+    read8(file);   // reserved
+    r.memberSize = read32(file);
+    read32(file);  // reserved
+    r.method = read8(file);
+    if (file->status != 0) {
+        r.fault = rfFields;
+        return true;
+    }
+    r.complete = true;
+    const uint64_t dataStart = uint64_t{start} + 5 + kMemberFields + r.nameLength;
+    r.dataStart = dataStart > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(dataStart);
+    if (r.length < kMemberFields + r.nameLength) {
+        r.fault = rfShort;
+        return true;
+    }
+    r.dataLength = r.length - kMemberFields - r.nameLength;
+    const uint64_t inFile = fileSize > dataStart ? fileSize - dataStart : 0;
+    r.dataPresent = static_cast<uint32_t>(inFile < r.dataLength ? inFile : r.dataLength);
+    if (r.memberSize > mostDecoded(r.method, r.dataPresent)) r.fault = rfOversized;
+    return true;
+}
+
+bool nextArchiveRecord(const tArchiveRecord& record, uint32_t& next) {
+    const uint64_t end = uint64_t{record.start} + 5 + record.length;
+    if (end > UINT32_MAX) return false;
+    next = static_cast<uint32_t>(end);
+    return true;
+}
+
+cArchiveStream::cArchiveStream(const char* memberName) {
+    if (!memberName) memberName = "";
+    char wanted[kArchiveNameMax + 1];
+    std::strncpy(wanted, memberName, kArchiveNameMax);
+    wanted[kArchiveNameMax] = '\0';
+    archiveUpperCase(wanted);
+
+    memberData = new cMemoryStream(0, 0x10000);
+    if (!archiveFile) return;
+
+    archiveFile->reset();
+    archiveFile->seek(0);
+    // The file's length bounds what a member may claim (never trusted for
+    // memory beyond what its data can give).
+    const uint32_t fileSize = archiveFile->getSize();
+    bool found = false;
+    uint32_t start = 0;
+    tArchiveRecord record;
+    while (archiveFile->status == 0) {
+        if (!readArchiveRecord(archiveFile, start, fileSize, record)) break;
+        if (record.fault == rfEmptyName) break;
+        if (record.type == artMember && record.complete) {
+            archiveUpperCase(record.name);
+            if (std::strcmp(record.name, wanted) == 0) {
+                // The first record of the name wins, damaged or not.
+                if (record.fault == rfShort || record.fault == rfOversized) break;
+                if (record.method == amStored) {
+                    memberData->copyFrom(archiveFile, record.memberSize);
+                } else if (record.method == amLzw) {
+                    lzwRestartDecoder(16383, 256);
+                    lzwDecode(archiveFile, memberData, record.memberSize);
+                    lzwEndMember();
+                }
+                // Any other method: found, and empty.
+                found = true;
+                break;
+            }
+        }
+        if (archiveFile->status != 0) break;
+        uint32_t next;
+        if (!nextArchiveRecord(record, next)) {
+            // A position the file cannot be given.
+            archiveFile->error(stPosition, 0);
+            break;
+        }
+        archiveFile->seek(next);
+        start = archiveFile->getPos();
+    }
+    memberData->seek(0);
+    if (!found) {
+        // Nothing of the member is kept: a host that comes back from the
+        // report (a tool, a fuzzer) loses only this object.
+        destroy(memberData);
+        memberData = nullptr;
+        reportFatal("Unable to open archive file - ", memberName);
+    }
+}
+
 cArchiveStream::~cArchiveStream() { destroy(memberData); }
+
 uint32_t cArchiveStream::getPos() { return memberData->getPos(); }
+
 uint32_t cArchiveStream::getSize() { return memberData->getSize(); }
+
 void cArchiveStream::read(void* buffer, uint32_t count) {
     memberData->read(buffer, count);
     status = memberData->status;
 }
+
 void cArchiveStream::reset() {
     cStream::reset();
     memberData->reset();
 }
+
 void cArchiveStream::seek(uint32_t pos) { memberData->seek(pos); }

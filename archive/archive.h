@@ -1,4 +1,9 @@
 // The archive kelmo.dat and the read-only stream that delivers one member.
+//
+// The file is a sequence of records from offset 0 to its end: type (1 byte),
+// length L (4 bytes, little-endian), then L bytes of body. A record of type 1
+// is a member: name length N, the name, 4 + 1 reserved bytes, the member size,
+// 4 reserved bytes, the method (0 stored, 1 LZW), then the data.
 #pragma once
 #include <cstdint>
 
@@ -8,12 +13,63 @@
 extern cFileStream* archiveFile;
 
 enum : uint8_t { amStored = 0, amLzw = 1 };
+enum : uint8_t { artMember = 1 };
 
+// Names are compared in upper case; the reader's name buffers hold 255 characters.
+constexpr uint32_t kArchiveNameMax = 255;
+
+// What is wrong with a record, as far as the walk can tell.
+enum tRecordFault : uint8_t {
+    rfNone = 0,
+    rfHeader,     // the file ends inside the record's type or length
+    rfFields,     // the file ends inside the member's fields
+    rfPastEnd,    // the record's length runs past the end of the file
+    rfEmptyName,  // a member name of 0 bytes: the walk ends there
+    rfLongName,   // a member name longer than 255 bytes: never found, skipped
+    rfShort,      // the length is too small for the member's own fields
+    rfOversized,  // the member size is more than the data in the file can give
+};
+const char* archiveFaultText(tRecordFault fault);
+
+// One record as the walk reads it.
+struct tArchiveRecord {
+    uint32_t start = 0;  // offset of the type byte
+    uint8_t type = 0;
+    uint32_t length = 0;  // L
+    // Members (type 1):
+    uint32_t nameLength = 0;
+    char name[kArchiveNameMax + 1] = {};  // as stored, terminated; empty unless 1..255 bytes
+    uint32_t memberSize = 0;
+    uint8_t method = 0;
+    uint32_t dataStart = 0;    // offset of the data
+    uint32_t dataLength = 0;   // L - 18 - N (0 when the record is too short)
+    uint32_t dataPresent = 0;  // how much of that the file holds
+    // All fields were read: the member can be compared by name (faults aside).
+    bool complete = false;
+    // The most serious fault: the reader treats rfShort and rfOversized of
+    // the member it opens as damage; the others decide how the walk goes on.
+    tRecordFault fault = rfNone;
+};
+
+// Reads the record at `start`, where `file` stands, with the reader's reads:
+// one per field, in the record's order. fileSize is the file's length.
+// Returns false when not even the type and length could be read.
+bool readArchiveRecord(cStream* file, uint32_t start, uint32_t fileSize, tArchiveRecord& record);
+// Where the next record starts; false when that lies beyond a 32-bit position.
+bool nextArchiveRecord(const tArchiveRecord& record, uint32_t& next);
+// ASCII upper case in place (a-z only, as the reader compares names).
+void archiveUpperCase(char* text);
+
+// A member stream. Opening walks the archive from its first record, finds the
+// member by its upper-cased name (the first record of a name wins) and decodes
+// it whole into memberData; reads, seeks and size queries are served from
+// there. A name that no record carries, or whose first record is damaged (see
+// tRecordFault), ends the program with "Unable to open archive file - " and
+// the name as the caller gave it.
 class cArchiveStream : public cStream {
 public:
     cMemoryStream* memberData = nullptr;
 
-    // Opens the member; a name that no record carries is fatal.
     explicit cArchiveStream(const char* memberName);
     ~cArchiveStream() override;
 
