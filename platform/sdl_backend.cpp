@@ -305,8 +305,9 @@ void cSdlBackend::mouseSetPosition(int x, int y) {
 }
 
 bool cSdlBackend::keyWaiting() {
-    deliverCloseRequest(keyBuffer);
     if (!buttonUnseen) pump(true);
+    // After the pump, so that the close button's Alt-X is there at once.
+    deliverCloseRequest(keyBuffer);
     const bool waiting = !keyBuffer.empty();
     idle(waiting);
     return waiting;

@@ -36,7 +36,8 @@ std::map<std::string, std::string> windowedEnv(std::map<std::string, std::string
     return env;
 }
 
-bool haveRealIssue() { return std::filesystem::exists(std::string(KELMO_MAGAZINE_DIR) + "/kelmo.dat"); }
+// Whether the reader has anything to show: not with an empty archive.
+bool hasPictures(const tIssueDir& dir) { return std::filesystem::file_size(dir.file("kelmo.dat")) > 0; }
 
 enum class tClose { altX, closeButton, interrupt };
 
@@ -96,7 +97,7 @@ TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
-    if (haveRealIssue()) {
+    if (hasPictures(dir)) {
         // The loading screen and the pointer are on it by now, or soon.
         bool drawn = false;
         for (int i = 0; i < 50 && !drawn; ++i) {
