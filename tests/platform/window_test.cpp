@@ -108,6 +108,26 @@ TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
             }
         }
         EXPECT_TRUE(drawn) << "the window stayed black";
+
+        // The pointer goes where the real one is put, in the mode's pixels:
+        // into a corner of the loading screen that is black without it.
+        const int px = c.width / 4, py = c.height / 4;
+        auto pointerThere = [&](const std::vector<uint8_t>& rgb) {
+            for (int y = py - 2; y <= py + 24; ++y)
+                for (int x = px - 2; x <= px + 24; ++x) {
+                    const size_t at = (static_cast<size_t>(y) * w + x) * 3;
+                    if (at + 2 < rgb.size() && (rgb[at] | rgb[at + 1] | rgb[at + 2])) return true;
+                }
+            return false;
+        };
+        EXPECT_FALSE(pointerThere(shot));
+        x({"xdotool", "mousemove", "--window", window, std::to_string(px), std::to_string(py)});
+        bool moved = false;
+        for (int i = 0; i < 50 && !moved; ++i) {
+            usleep(100000);
+            moved = pointerThere(screenshot(window, dir.file("shot.png"), w, h));
+        }
+        EXPECT_TRUE(moved) << "no pointer at " << px << "," << py;
     }
 
     switch (c.close) {
