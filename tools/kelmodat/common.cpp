@@ -1,0 +1,136 @@
+// kelmodat's shared part: messages, checked archives, safe member names.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "archive/lzw.h"
+#include "core/log.h"
+#include "kelmodat.h"
+
+namespace kelmodat {
+
+namespace {
+
+void say(const char* prefix, const char* format, va_list args) {
+    std::fflush(stdout);
+    std::fputs("kelmodat: ", stderr);
+    std::fputs(prefix, stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+void error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    say("", format, args);
+    va_end(args);
+}
+
+void warning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    say("warning: ", format, args);
+    va_end(args);
+}
+
+bool wantsHelp(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+const char* unsafeName(const std::string& name) {
+    if (name.empty()) return "the name is empty";
+    if (name[0] == '\\') return "the name is absolute";
+    if (name.find(':') != std::string::npos) return "the name has a drive letter or a colon";
+    if (name.find('/') != std::string::npos) return "the name has a forward slash";
+    for (unsigned char c : name)
+        if (c < 0x20) return "the name has a control character";
+    size_t from = 0;
+    for (;;) {
+        size_t to = name.find('\\', from);
+        std::string part = name.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        if (part.empty()) return "the name has an empty part";
+        if (part == "." || part == "..") return "the name has a \".\" or \"..\" part";
+        if (to == std::string::npos) break;
+        from = to + 1;
+    }
+    return nullptr;
+}
+
+tOpenArchive::~tOpenArchive() {
+    if (archiveFile) {
+        destroy(archiveFile);
+        archiveFile = nullptr;
+        lzwClose();
+    }
+}
+
+bool tOpenArchive::open(const std::string& filePath) {
+    path = filePath;
+    errno = 0;
+    auto* file = new cFileStream(path.c_str(), "rb");
+    if (file->status != 0) {
+        error("%s: %s", path.c_str(), errno ? std::strerror(errno) : "cannot open");
+        destroy(file);
+        return false;
+    }
+    destroy(archiveFile);
+    archiveFile = file;
+    lzwOpen(16383, 256);
+    const uint32_t fileSize = file->getSize();
+    uint32_t start = 0;
+    while (start < fileSize) {
+        file->reset();
+        file->seek(start);
+        tArchiveRecord record;
+        bool read = readArchiveRecord(file, start, fileSize, record);
+        if (!read || record.fault != rfNone) {
+            error("%s: damaged record at offset %u: %s", path.c_str(), start, archiveFaultText(record.fault));
+            return false;
+        }
+        if (record.type == artMember) {
+            tMember m;
+            m.record = record;
+            m.name = record.name;
+            m.upperName = upper(m.name);
+            for (const auto& earlier : members)
+                if (earlier.upperName == m.upperName) m.hidden = true;
+            members.push_back(m);
+        }
+        uint32_t next;
+        nextArchiveRecord(record, next);  // within the file: checked above
+        start = next;
+    }
+    file->reset();
+    return true;
+}
+
+const tMember* tOpenArchive::find(const std::string& name) const {
+    // The reader's lookup: the name cut to its buffer, upper-cased, the first record wins.
+    const std::string wanted = upper(name.substr(0, kArchiveNameMax));
+    for (const auto& m : members)
+        if (m.upperName == wanted) return &m;
+    return nullptr;
+}
+
+std::string tOpenArchive::read(const tMember& member) const {
+    auto* stream = new cArchiveStream(member.name.c_str());
+    std::string bytes(stream->getSize(), '\0');
+    if (!bytes.empty()) stream->read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    destroy(stream);
+    return bytes;
+}
+
+}  // namespace kelmodat

@@ -1,0 +1,186 @@
+// kelmodat extract: members as files below a folder, backslashes as folders.
+// Nothing is written outside the folder: unsafe names are refused before
+// anything is written, folders are entered without following links, and each
+// file is written under a temporary name and renamed into place, so that a
+// link already standing there is replaced, never written through.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kelmodat.h"
+
+namespace {
+
+const char usageText[] =
+    "usage: kelmodat extract ARCHIVE [-C DIR] [NAME...]\n"
+    "Writes the members of ARCHIVE (or only the NAMEs, found as the reader finds them:\n"
+    "in upper case, the first record of a name wins) as files below DIR, the current\n"
+    "folder by default. Backslashes in member names become folders. A name that would\n"
+    "leave DIR (absolute, a drive letter, a \"..\" part) is refused, and then nothing\n"
+    "is written.\n";
+
+std::vector<std::string> parts(const std::string& name) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (;;) {
+        size_t to = name.find('\\', from);
+        out.push_back(name.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        if (to == std::string::npos) return out;
+        from = to + 1;
+    }
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes one member below the folder `root` (an open descriptor).
+bool writeMember(int root, const std::string& name, const std::string& bytes) {
+    std::vector<std::string> path = parts(name);
+    int dir = ::dup(root);
+    if (dir < 0) {
+        kelmodat::error("%s: %s", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        if (::mkdirat(dir, path[i].c_str(), 0777) != 0 && errno != EEXIST) {
+            kelmodat::error("%s: cannot make folder %s: %s", name.c_str(), path[i].c_str(), std::strerror(errno));
+            ::close(dir);
+            return false;
+        }
+        // A link standing where a folder should be is not followed.
+        int sub = ::openat(dir, path[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) {
+            const char* why = errno == ELOOP || errno == ENOTDIR ? "is a link or not a folder" : std::strerror(errno);
+            kelmodat::error("%s: %s %s", name.c_str(), path[i].c_str(), why);
+            ::close(dir);
+            return false;
+        }
+        ::close(dir);
+        dir = sub;
+    }
+    const std::string& leaf = path.back();
+    static std::mt19937 random(std::random_device{}());
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = ".kelmodat-" + std::to_string(random());
+        fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        kelmodat::error("%s: %s", name.c_str(), std::strerror(errno));
+        ::close(dir);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes);
+    int e = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlinkat(dir, temp.c_str(), 0);
+        kelmodat::error("%s: %s", name.c_str(), std::strerror(e));
+    }
+    ::close(dir);
+    return ok;
+}
+
+}  // namespace
+
+int kelmodatExtract(int argc, char** argv) {
+    if (kelmodat::wantsHelp(argc, argv)) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+    const char* archivePath = nullptr;
+    const char* target = ".";
+    std::vector<std::string> names;
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        const char* a = argv[i];
+        if (options && !std::strcmp(a, "--")) {
+            options = false;
+        } else if (options && !std::strcmp(a, "-C")) {
+            if (i + 1 >= argc) {
+                kelmodat::error("extract: -C needs a folder");
+                return 2;
+            }
+            target = argv[++i];
+        } else if (options && a[0] == '-' && a[1] != '\0') {
+            kelmodat::error("extract: unknown option %s", a);
+            return 2;
+        } else if (!archivePath) {
+            archivePath = a;
+        } else {
+            names.push_back(a);
+        }
+    }
+    if (!archivePath) {
+        std::fputs(usageText, stderr);
+        return 2;
+    }
+    kelmodat::tOpenArchive archive;
+    if (!archive.open(archivePath)) return 1;
+
+    std::vector<const kelmodat::tMember*> chosen;
+    bool missing = false;
+    if (names.empty()) {
+        for (const auto& m : archive.members)
+            if (!m.hidden) chosen.push_back(&m);
+    } else {
+        for (const auto& n : names) {
+            const kelmodat::tMember* m = archive.find(n);
+            if (!m) {
+                kelmodat::error("%s: no member %s", archive.path.c_str(), n.c_str());
+                missing = true;
+            } else if (std::find(chosen.begin(), chosen.end(), m) == chosen.end()) {
+                chosen.push_back(m);
+            }
+        }
+    }
+    bool unsafe = false;
+    for (const auto* m : chosen)
+        if (const char* why = kelmodat::unsafeName(m->name)) {
+            kelmodat::error("refusing to extract \"%s\": %s", m->name.c_str(), why);
+            unsafe = true;
+        }
+    if (missing || unsafe) return 1;
+
+    int root = ::open(target, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        kelmodat::error("%s: %s", target, std::strerror(errno));
+        return 1;
+    }
+    int status = 0;
+    for (const auto* m : chosen) {
+        if (m->record.method != amStored && m->record.method != amLzw)
+            kelmodat::warning("%s: unknown method %u, extracted empty as the reader reads it", m->name.c_str(),
+                              m->record.method);
+        if (!writeMember(root, m->name, archive.read(*m))) status = 1;
+    }
+    ::close(root);
+    return status;
+}

@@ -1,0 +1,61 @@
+// The shared part of kelmodat: its subcommands, messages, archives opened as
+// the reader opens them, and member names that are safe as file names.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+
+// The subcommands. argv holds the arguments after the subcommand's name;
+// each prints its usage for --help and returns 0, 1 (failure) or 2 (usage).
+int kelmodatPack(int argc, char** argv);
+int kelmodatList(int argc, char** argv);
+int kelmodatExtract(int argc, char** argv);
+int kelmodatCat(int argc, char** argv);
+int kelmodatDump(int argc, char** argv);
+int kelmodatVerify(int argc, char** argv);
+
+namespace kelmodat {
+
+// "kelmodat: " and the message, one line on standard error.
+void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True when argv holds --help or -h (before any "--").
+bool wantsHelp(int argc, char** argv);
+
+// ASCII upper case, as the reader compares names.
+std::string upper(std::string text);
+
+// Why a member name cannot become a file below a folder (an absolute name, a
+// drive letter, a ".." part...), or none when it can.
+const char* unsafeName(const std::string& name);
+
+struct tMember {
+    tArchiveRecord record;
+    std::string name;       // as the reader sees it (up to a zero byte)
+    std::string upperName;
+    bool hidden = false;    // an earlier record has the same name: the reader never finds this one
+};
+
+// An archive opened as the process-wide archiveFile, every record walked and
+// checked. Any damaged record is reported with its offset and fails open().
+class tOpenArchive {
+public:
+    tOpenArchive() = default;
+    tOpenArchive(const tOpenArchive&) = delete;
+    tOpenArchive& operator=(const tOpenArchive&) = delete;
+    ~tOpenArchive();
+
+    bool open(const std::string& path);
+    // The member the reader finds under this name, or none.
+    const tMember* find(const std::string& name) const;
+    // The member's bytes, through cArchiveStream as the reader gets them.
+    std::string read(const tMember& member) const;
+
+    std::string path;
+    std::vector<tMember> members;  // the records of type 1, in file order
+};
+
+}  // namespace kelmodat

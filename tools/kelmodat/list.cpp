@@ -1,0 +1,54 @@
+// kelmodat list: one line a member (name, size, method, stored size) and a total.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kelmodat.h"
+
+namespace {
+
+const char usageText[] =
+    "usage: kelmodat list ARCHIVE\n"
+    "Lists the members of ARCHIVE in file order: name, size, method (stored or lzw)\n"
+    "and the bytes the member takes in the archive, then a total line. A member\n"
+    "marked (hidden) has the name of an earlier one: the reader never finds it.\n";
+
+std::string methodName(uint8_t method) {
+    if (method == amStored) return "stored";
+    if (method == amLzw) return "lzw";
+    return "method " + std::to_string(method);
+}
+
+}  // namespace
+
+int kelmodatList(int argc, char** argv) {
+    if (kelmodat::wantsHelp(argc, argv)) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+    if (argc != 1) {
+        std::fputs(usageText, stderr);
+        return 2;
+    }
+    kelmodat::tOpenArchive archive;
+    if (!archive.open(argv[0])) return 1;
+    const std::string totalLabel = std::to_string(archive.members.size()) +
+                                   (archive.members.size() == 1 ? " member" : " members");
+    size_t width = totalLabel.size();
+    for (const auto& m : archive.members) width = std::max(width, m.name.size());
+    uint64_t size = 0, stored = 0;
+    for (const auto& m : archive.members) {
+        std::printf("%-*s %10u  %-9s %10u%s\n", static_cast<int>(width), m.name.c_str(), m.record.memberSize,
+                    methodName(m.record.method).c_str(), m.record.dataLength, m.hidden ? "  (hidden)" : "");
+        size += m.record.memberSize;
+        stored += m.record.dataLength;
+    }
+    std::printf("%-*s %10llu  %-9s %10llu\n", static_cast<int>(width), totalLabel.c_str(),
+                static_cast<unsigned long long>(size), "", static_cast<unsigned long long>(stored));
+    if (std::fflush(stdout) != 0) {
+        kelmodat::error("list: cannot write the listing");
+        return 1;
+    }
+    return 0;
+}
