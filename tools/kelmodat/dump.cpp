@@ -1,122 +1,67 @@
 // kelmodat dump: parses one page exactly as the reader does and prints the
 // document as one JSON object, so that editors can see what a page became.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 
-#include "archive/archive.h"
-#include "archive/lzw.h"
-#include "core/log.h"
-#include "core/stream.h"
 #include "graphics/font.h"
 #include "html/htmldocument.h"
 #include "html/htmldump.h"
 #include "html/htmlfont.h"
+#include "kelmodat.h"
 
 namespace {
+
+const char usageText[] =
+    "usage: kelmodat dump ARCHIVE PAGE\n"
+    "Parses the member PAGE of ARCHIVE as the reader does, with the archive's fonts,\n"
+    "and prints the document as one JSON object: title, background, metas, and the\n"
+    "lines with their alignment, background, size and elements (texts with font,\n"
+    "colour, size and link; pictures with size and link). Texts are the page's\n"
+    "bytes read as Latin-1.\n";
 
 const char* const fontMembers[] = {"FONTS\\bgoth25b.sft", "FONTS\\sanss11.sft", "FONTS\\sanssb11.sft",
                                    "FONTS\\system16.sft"};
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-// The upper-cased names of the archive's members, walked as the reader walks.
-std::set<std::string> memberNames(cFileStream* file) {
-    std::set<std::string> names;
-    file->reset();
-    file->seek(0);
-    uint32_t start = 0;
-    uint8_t type = 0;
-    file->read(&type, 1);
-    while (file->status == 0) {
-        uint8_t b[4] = {};
-        file->read(b, 4);
-        uint32_t length = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-        if (type == 1 && file->status == 0) {
-            file->read(b, 4);
-            uint32_t n = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-            if (n == 0 || n > 255) break;
-            std::string name(n, '\0');
-            file->read(name.data(), n);
-            if (file->status != 0) break;
-            names.insert(upper(name));
-        }
-        file->seek(start + 5 + length);
-        start = file->getPos();
-        file->read(&type, 1);
-    }
-    file->reset();
-    return names;
-}
-
-// A picture the page names that the archive lacks ends the reader; here it
-// ends the dump with the report's text.
-[[noreturn]] void dumpFatal(const char* text) {
-    std::fprintf(stderr, "kelmodat dump: %s\n", text);
-    std::exit(1);
-}
-
 }  // namespace
 
 int kelmodatDump(int argc, char** argv) {
-    if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-        std::printf(
-            "usage: kelmodat dump ARCHIVE PAGE\n"
-            "Parses the member PAGE of ARCHIVE as the reader does and prints the document as\n"
-            "JSON: title, background, metas, and the lines with their elements.\n");
+    if (kelmodat::wantsHelp(argc, argv)) {
+        std::fputs(usageText, stdout);
         return 0;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: kelmodat dump ARCHIVE PAGE\n");
+        std::fputs(usageText, stderr);
         return 2;
     }
-    const char* archivePath = argv[0];
-    const char* page = argv[1];
-    auto* file = new cFileStream(archivePath, "rb");
-    if (file->status != 0) {
-        destroy(file);
-        std::fprintf(stderr, "kelmodat dump: cannot open %s\n", archivePath);
-        return 1;
-    }
-    std::set<std::string> names = memberNames(file);
+    kelmodat::tOpenArchive archive;
+    if (!archive.open(argv[0])) return 1;
+    // The fonts and the page are checked first; a picture the page names that
+    // the archive lacks ends the parse in the reader's fatal report, which
+    // kelmodat turns into its own error line.
     for (const char* font : fontMembers)
-        if (!names.count(upper(font))) {
-            destroy(file);
-            std::fprintf(stderr, "kelmodat dump: %s has no font member %s\n", archivePath, font);
+        if (!archive.find(font)) {
+            kelmodat::error("%s: no font member %s", archive.path.c_str(), font);
             return 1;
         }
-    if (!names.count(upper(page))) {
-        destroy(file);
-        std::fprintf(stderr, "kelmodat dump: %s has no page %s\n", archivePath, page);
+    if (!archive.find(argv[1])) {
+        kelmodat::error("%s: no page %s", archive.path.c_str(), argv[1]);
         return 1;
     }
-    archiveFile = file;
-    lzwOpen(16383, 256);
-    setFatalHandler(dumpFatal);
     loadFonts();
     if (!findHtmlFont()) {
-        std::fprintf(stderr, "kelmodat dump: no font \"System\" 16 style 0 in FONTS\\system16.sft\n");
+        kelmodat::error("%s: FONTS\\system16.sft is not the font \"System\" 16 style 0", archive.path.c_str());
         freeFonts();
-        lzwClose();
-        archiveFile = nullptr;
-        destroy(file);
         return 1;
     }
-    auto* document = new cHtmlDocument(page);
+    auto* document = new cHtmlDocument(argv[1]);
     std::string json = htmlDocumentJson(document);
     destroy(document);
-    setFatalHandler(nullptr);
     freeFonts();
     htmlFont = nullptr;
-    lzwClose();
-    archiveFile = nullptr;
-    destroy(file);
-    std::fwrite(json.data(), 1, json.size(), stdout);
+    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
+        kelmodat::error("dump: cannot write to standard output");
+        return 1;
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // kelmodat verify: checks, without running the reader, that it can show a whole
 // issue: the members it opens by name, every page reachable from the sections
 // with the pictures and pages it names, and the two music modules.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +18,11 @@
 #include "html/htmldiagnostics.h"
 #include "html/htmldocument.h"
 #include "html/htmlparser.h"
+#include "kelmodat.h"
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using kelmodat::upper;
 
 uint32_t le16(const std::string& b, size_t at) {
     return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
@@ -117,40 +115,34 @@ public:
         std::printf("warning: %s: %s\n", where.c_str(), text.c_str());
     }
 
-    // Walks the records as the reader does, from the first to the first read
-    // that fails, and keeps the upper-cased names of the members.
-    void index(cFileStream* file) {
-        file->reset();
-        file->seek(0);
+    // Walks the records as the reader does. A damaged record ends the walk:
+    // what lies behind it cannot be told, so nothing more is checked.
+    bool index(cFileStream* file) {
+        const uint32_t fileSize = file->getSize();
         uint32_t start = 0;
-        uint8_t type = 0;
-        file->read(&type, 1);
-        while (file->status == 0) {
-            uint8_t b[4] = {};
-            file->read(b, 4);
-            uint32_t length = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-            if (type == 1 && file->status == 0) {
-                file->read(b, 4);
-                uint32_t n = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-                if (n > 255 || n == 0) {
-                    error("archive", "record at offset " + std::to_string(start) + " has a name of " +
-                                         std::to_string(n) + " bytes (1 to 255)");
-                    break;
-                }
-                std::string name(n, '\0');
-                file->read(name.data(), n);
-                if (file->status != 0) break;
-                std::string key = upper(name);
+        while (start < fileSize) {
+            file->reset();
+            file->seek(start);
+            tArchiveRecord record;
+            bool read = readArchiveRecord(file, start, fileSize, record);
+            if (!read || record.fault != rfNone) {
+                error("archive", "damaged record at offset " + std::to_string(start) + ": " +
+                                     archiveFaultText(record.fault));
+                return false;
+            }
+            if (record.type == artMember) {
+                std::string key = upper(record.name);
                 if (members.count(key))
-                    warning(name, "a second record of this name (the first one wins)");
+                    warning(record.name, "a second record of this name (the first one wins)");
                 else
                     members.insert(key);
             }
-            file->seek(start + 5 + length);
-            start = file->getPos();
-            file->read(&type, 1);
+            uint32_t next = 0;
+            if (!nextArchiveRecord(record, next)) break;
+            start = next;
         }
         file->reset();
+        return true;
     }
 
     bool has(const std::string& name) const { return members.count(upper(name)) != 0; }
@@ -381,12 +373,14 @@ private:
     std::string at(int32_t line) const { return page + ":" + std::to_string(line); }
 };
 
-std::string currentPage;
+std::string currentPage = "archive";
 
+// Nothing of the check should reach the reader's fatal report; if it does,
+// it is one more error, and the end of the check.
 [[noreturn]] void verifyFatal(const char* text) {
     std::printf("error: %s: %s\n", currentPage.c_str(), text);
     std::fflush(stdout);
-    std::fprintf(stderr, "kelmodat verify: stopped at a fatal report\n");
+    kelmodat::error("verify: stopped at the reader's fatal report");
     std::exit(1);
 }
 
@@ -399,7 +393,6 @@ void tVerify::pages() {
         }
         queuePage(section.member, section.use);
     }
-    setFatalHandler(verifyFatal);
     while (!pending.empty()) {
         tPending page = pending.front();
         pending.pop_front();
@@ -407,55 +400,64 @@ void tVerify::pages() {
         tPageSink sink(*this, page.name);
         destroy(new cHtmlDocument(page.name.c_str(), &sink));
     }
-    setFatalHandler(nullptr);
+    currentPage = "archive";
 }
 
 }  // namespace
 
 int kelmodatVerify(int argc, char** argv) {
+    static const char usageText[] =
+        "usage: kelmodat verify [--strict] ARCHIVE\n"
+        "Checks that the reader can show the whole issue in ARCHIVE: the fonts, cursors\n"
+        "and pictures it opens by name, every page reachable from the four sections with\n"
+        "the pictures and pages they name, and the two music modules when the archive's\n"
+        "folder holds either. Prints one line per problem, \"error: \" or \"warning: \",\n"
+        "the member (and line) it concerns and what is wrong. Exit status 0 without\n"
+        "errors, 1 with errors; warnings alone give 0, or 1 with --strict.\n";
+    if (kelmodat::wantsHelp(argc, argv)) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
     const char* archivePath = nullptr;
     bool strict = false;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--strict") == 0)
+        if (std::strcmp(argv[i], "--strict") == 0) {
             strict = true;
-        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf(
-                "usage: kelmodat verify [--strict] ARCHIVE\n"
-                "Checks that the reader can show the whole issue in ARCHIVE and prints one line\n"
-                "per problem. Exit status 1 when there are errors (or, with --strict, warnings).\n");
-            return 0;
-        } else if (!archivePath)
+        } else if (!archivePath) {
             archivePath = argv[i];
-        else {
-            std::fprintf(stderr, "kelmodat verify: too many arguments\n");
+        } else {
+            std::fputs(usageText, stderr);
             return 2;
         }
     }
     if (!archivePath) {
-        std::fprintf(stderr, "usage: kelmodat verify [--strict] ARCHIVE\n");
+        std::fputs(usageText, stderr);
         return 2;
     }
+    errno = 0;
     auto* file = new cFileStream(archivePath, "rb");
     if (file->status != 0) {
+        kelmodat::error("%s: %s", archivePath, errno ? std::strerror(errno) : "cannot open");
         destroy(file);
-        std::fprintf(stderr, "kelmodat verify: cannot open %s\n", archivePath);
         return 1;
     }
-    cFileStream* before = archiveFile;
+    destroy(archiveFile);
     archiveFile = file;
     lzwOpen(16383, 256);
+    setFatalHandler(verifyFatal);
     tVerify check;
-    check.index(file);
-    check.fonts();
-    check.cursors();
-    check.pictures();
-    check.pages();
-    check.modules(archivePath);
+    if (check.index(file)) {
+        check.fonts();
+        check.cursors();
+        check.pictures();
+        check.pages();
+        check.modules(archivePath);
+    }
     lzwClose();
-    archiveFile = before;
-    destroy(file);
+    destroy(archiveFile);
+    archiveFile = nullptr;
     std::fflush(stdout);
-    std::fprintf(stderr, "kelmodat verify: %d error%s, %d warning%s\n", check.errors, check.errors == 1 ? "" : "s",
+    std::fprintf(stderr, "kelmodat: verify: %d error%s, %d warning%s\n", check.errors, check.errors == 1 ? "" : "s",
                  check.warnings, check.warnings == 1 ? "" : "s");
     if (check.errors > 0) return 1;
     return strict && check.warnings > 0 ? 1 : 0;
