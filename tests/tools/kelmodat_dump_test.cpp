@@ -2,6 +2,7 @@
 // clean errors for a missing page, picture or font.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,32 @@ TEST(KelmodatDump, APageAsJson) {
     EXPECT_EQ(picture["height"].integer(), 30);
     EXPECT_TRUE(picture["link"].isNull());
     EXPECT_EQ(lines[2]["height"].integer(), 30);
+}
+
+// An issue packed by the editors' own tool, its members compressed, dumps as
+// the same archive stored does.
+TEST(KelmodatDump, APackedCompressedIssueDumpsTheSame) {
+    std::string page = "<title>Packed</title>\n";
+    for (int i = 0; i < 50; ++i) page += "<p align=center>words and words <a href=p.htm>again</a></p>\n";
+    std::vector<tMember> members = withFonts({{"ARTICLES\\p.htm", page}});
+    process::tTempDir tree;
+    for (const auto& m : members) {
+        std::string path = m.name;
+        size_t slash = path.find('\\');
+        std::string folder = path.substr(0, slash);
+        std::filesystem::create_directories(tree.file(folder));
+        tree.write(folder + "/" + path.substr(slash + 1), m.data);
+    }
+    process::tTempDir out;
+    process::tResult packed =
+        process::run({KELMODAT_BINARY, "pack", tree.path(), "-o", out.file("kelmo.dat"), "--lzw"});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    process::tResult fromPacked = process::run({KELMODAT_BINARY, "dump", out.file("kelmo.dat"), "ARTICLES\\p.htm"});
+    process::tResult fromStored = dump(members, "ARTICLES\\p.htm");
+    ASSERT_EQ(fromPacked.status, 0) << fromPacked.err;
+    ASSERT_EQ(fromStored.status, 0) << fromStored.err;
+    EXPECT_EQ(fromPacked.out, fromStored.out);
+    EXPECT_NE(fromStored.out.find("\"title\": \"Packed\""), std::string::npos);
 }
 
 TEST(KelmodatDump, ControlBytesAndLatin1AreValidJson) {

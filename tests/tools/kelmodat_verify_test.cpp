@@ -248,6 +248,19 @@ TEST(KelmodatVerify, CyclesEndAndEveryMissingTargetIsReported) {
     EXPECT_EQ(run.lines[1], "error: ARTICLES\\ring.htm:1: link to missing page ARTICLES\\gone2.htm");
 }
 
+TEST(KelmodatVerify, ADamagedRecordEndsTheCheck) {
+    // The last record says it is longer than what the file holds.
+    std::string bytes = fixture::archive(goodIssue()) + fixture::otherRecord(7, "abc");
+    bytes[bytes.size() - 7] = 100;
+    process::tTempDir dir;
+    dir.write("kelmo.dat", bytes);
+    process::tResult r = process::run({KELMODAT_BINARY, "verify", dir.file("kelmo.dat")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("error: archive: damaged record at offset " + std::to_string(bytes.size() - 8) + ": ", 0), 0u)
+        << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+}
+
 TEST(KelmodatVerify, UsageAndUnreadableArchive) {
     EXPECT_EQ(process::run({KELMODAT_BINARY, "verify"}).status, 2);
     process::tResult missing = process::run({KELMODAT_BINARY, "verify", "/nonexistent/kelmo.dat"});
