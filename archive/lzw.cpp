@@ -46,6 +46,7 @@ constexpr uint32_t kDefaultMaxCodes = 16383;
 constexpr uint32_t kDefaultAlphabet = 256;
 constexpr uint32_t kMaxCodesCap = 65535;  // entry numbers and none fit 16 bits
 constexpr uint32_t kPieceSize = 65536;
+constexpr uint32_t kStandIn = 4096;  // bytes of a stand-in piece after the input's end
 
 // A dictionary entry lives in two tables. Its head: the string's first 6
 // bytes (all of it when shorter) in memory order, and its depth (length - 1)
@@ -277,8 +278,9 @@ public:
     }
 
     // More bytes at [cur, end), at most `want` of them while within the
-    // data; false when a one-byte read past the data failed.
-    bool refill(uint32_t want) noexcept {
+    // data; false when a one-byte read past the data failed. `last` is the
+    // byte a read that moves nothing leaves in its buffer.
+    bool refill(uint32_t want, uint8_t last) noexcept {
         if (fetched < available) {
             uint32_t n = available - fetched;
             if (n > want) n = want;
@@ -296,7 +298,7 @@ public:
             available = fetched;
             return false;
         }
-        uint8_t one = 0;
+        uint8_t one = last;
         stream->read(&one, 1);
         if (stream->status != 0) return false;
         codec.inPiece[0] = reverse ? reversed.table[one] : one;
@@ -307,8 +309,8 @@ public:
     }
     // The decoder does not know how far it will read: pieces grow from small,
     // so that a small member costs a small read.
-    bool refillGrowing() noexcept {
-        bool ok = refill(grow);
+    bool refillGrowing(uint8_t last) noexcept {
+        bool ok = refill(grow, last);
         if (grow < kPieceSize) grow *= 2;
         return ok;
     }
@@ -400,12 +402,15 @@ __attribute__((noinline)) uint32_t readCodeAcross(tInput& in, tBitReader& r, uin
         if (r.pos >= r.limit) {
             const uint8_t last = raw[r.limit / 8 - 1];
             if (r.realPiece) in.cur = in.end;
-            if (in.refillGrowing()) {
+            if (in.refillGrowing(reversed.table[last])) {
                 r.limit = 64 + 8 * static_cast<uint64_t>(in.end - in.cur);
                 r.realPiece = true;
             } else {
-                raw[8] = last;
-                r.limit = 72;
+                // The input has ended and its status sticks: every later read
+                // would fail the same way, leaving the last byte in the
+                // buffer. A piece of that byte stands for them.
+                std::memset(raw + 8, last, kStandIn);
+                r.limit = 64 + 8 * kStandIn;
                 r.realPiece = false;
             }
             raw[7] = last;
@@ -876,7 +881,7 @@ void lzwEncode(cStream* input, cStream* output, uint32_t count) {
         while (count > 0) {
             const uint8_t* p;
             uint32_t n;
-            if (in.cur == in.end && !in.refill(count)) {
+            if (in.cur == in.end && !in.refill(count, codec.lastInput)) {
                 // Past the input's data: a failed read leaves the byte as it was.
                 p = &codec.lastInput;
                 n = 1;

@@ -431,6 +431,34 @@ INSTANTIATE_TEST_SUITE_P(
         tMalformed{"random bytes", randomBytes(5000, 5), 400000, ""},
         tMalformed{"count past the end of a good stream", encode(text(3000)), 10000, ""}));
 
+// A stream whose reads past its end move nothing and set no status: the
+// byte read last stays in the bit buffer just the same.
+class tQuietStream : public cStream {
+public:
+    explicit tQuietStream(std::string b) : bytes(std::move(b)) {}
+    uint32_t getPos() override { return pos; }
+    uint32_t getSize() override { return static_cast<uint32_t>(bytes.size()); }
+    void read(void* buffer, uint32_t count) override {
+        for (uint32_t i = 0; i < count && pos < bytes.size(); ++i) static_cast<char*>(buffer)[i] = bytes[pos++];
+    }
+    void seek(uint32_t p) override { pos = p; }
+
+private:
+    std::string bytes;
+    uint32_t pos = 0;
+};
+
+TEST(Lzw, QuietEndOfInputRepeatsTheLastByte) {
+    const std::string codes = encode(text(2000)).substr(0, 700);
+    tQuietStream in(codes);
+    cMemoryStream out(0, 0);
+    lzwRestartDecoder(16383, 256);
+    lzwDecode(&in, &out, 6000);
+    reference::tDecoder plain(codes);
+    EXPECT_TRUE(contents(out) == plain.decode(6000));
+    EXPECT_EQ(in.status, 0);
+}
+
 // Shared tables: a codec closed by lzwFinish or lzwClose is opened again by
 // the next restart instead of working on freed tables.
 TEST(Lzw, RestartAfterCloseHasTables) {
