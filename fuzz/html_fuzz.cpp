@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes parsed as a page, with the page font and one
 // picture in a small archive made at start; checks what every document holds.
-#include <unistd.h>
-
+// Pictures the input names that the archive lacks are refused by the parser's
+// diagnostics sink before they are opened, so no input ends in the reader's
+// fatal report: one that does is a finding. (fuzz/html_fuzz.dict helps.)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "html/htmllink.h"
 #include "html/htmlparser.h"
 #include "html/htmltext.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -110,25 +112,20 @@ class tSink : public cHtmlDiagnostics {
 public:
     bool refused = false;
     void warning(int32_t line, const char* code, const char* text) override {
-        if (line < 1 || !code[0] || !text[0]) std::abort();
+        fuzz::require(line >= 1 && code[0] && text[0], "a warning without line, code or text");
     }
     bool picture(int32_t, const char* path) override {
-        if (std::strlen(path) > static_cast<size_t>(pathLimit)) std::abort();
+        fuzz::require(std::strlen(path) <= static_cast<size_t>(pathLimit), "picture path length");
         bool ok = samePath(path, pictureName);
         refused |= !ok;
         return ok;
     }
     void link(int32_t, const char* href) override {
-        if (std::strlen(href) > static_cast<size_t>(pathLimit)) std::abort();
+        fuzz::require(std::strlen(href) <= static_cast<size_t>(pathLimit), "link target length");
     }
 };
 
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken document: %s\n", what);
-        std::abort();
-    }
-}
+void check(bool condition, const char* what) { fuzz::require(condition, what); }
 
 void checkDocument(cHtmlDocument* document) {
     check(!document->title || std::strlen(document->title) <= static_cast<size_t>(maxTitleLength), "title length");
@@ -169,17 +166,11 @@ cMemoryStream* streamOf(const uint8_t* data, size_t size) {
 }
 
 bool setUp() {
-    char path[] = "/tmp/kelmo-html-fuzz-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) std::abort();
     std::string bytes = member("FONTS\\system16.sft", systemFont()) + member(pictureName, picture());
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-    close(fd);
-    archiveFile = new cFileStream(path, "rb");
-    unlink(path);  // the open stream keeps it readable
+    archiveFile = fuzz::fileStream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     setFatalHandler(fatal);
     loadFont("FONTS\\system16.sft");
-    if (!findHtmlFont()) std::abort();
+    fuzz::require(findHtmlFont() != nullptr, "the page font");
     return true;
 }
 
@@ -197,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Where every picture exists, the reader's own parse (no sink) gives the same page.
     if (!sink.refused) {
         document = new cHtmlDocument("ARTICLES\\fuzz.htm", streamOf(data, size));
-        if (htmlDocumentJson(document, false) != json) std::abort();
+        fuzz::require(htmlDocumentJson(document, false) == json, "the sink changed the document");
         destroy(document);
     }
     return 0;
