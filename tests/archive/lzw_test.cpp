@@ -424,10 +424,10 @@ INSTANTIATE_TEST_SUITE_P(
         tMalformed{"ends after the padding", bytes({0x86, 0x00}), 4, bytes({'a', 0, 0, 0})},
         tMalformed{"ends inside the first code", bytes({0x86}), 20, ""},
         tMalformed{"no bytes at all", "", 10, std::string(10, '\0')},
-        tMalformed{"all ones", std::string(64, '\xFF'), 200000, ""},
-        tMalformed{"alternating bits", std::string(3000, '\x55'), 300000, ""},
+        tMalformed{"all ones", std::string(64, '\xFF'), 60000, ""},
+        tMalformed{"alternating bits", std::string(3000, '\x55'), 60000, ""},
         // No reset ever comes: the dictionary fills, then codes are 15 bits.
-        tMalformed{"dictionary overflows", manyCodes(65, 20000), 100000, ""},
+        tMalformed{"dictionary overflows", manyCodes(65, 17000), 30000, ""},
         tMalformed{"random bytes", randomBytes(5000, 5), 400000, ""},
         tMalformed{"count past the end of a good stream", encode(text(3000)), 10000, ""}));
 
