@@ -143,6 +143,10 @@ struct tCodec {
     // entry's link, 24 bits, under the epoch's stamp in bits 24..31; another
     // stamp is an empty slot) and the entry in bits 32..47.
     uint64_t* hash = nullptr;
+    // The children of single bytes, looked up directly: rootChildren[parent
+    // * 256 + byte] is the entry, or 0. Most lookups on data that does not
+    // compress are of these.
+    uint16_t* rootChildren = nullptr;
     uint32_t hashMask = 0;
     uint32_t hashBits = 0;
     uint32_t hashStamp = 0;
@@ -178,12 +182,14 @@ void freeTables() {
     std::free(codec.links);
     std::free(codec.scratch);
     std::free(codec.hash);
+    std::free(codec.rootChildren);
     std::free(codec.inRaw);
     std::free(codec.outPiece);
     codec.heads = nullptr;
     codec.links = nullptr;
     codec.scratch = nullptr;
     codec.hash = nullptr;
+    codec.rootChildren = nullptr;
     codec.inRaw = nullptr;
     codec.inPiece = nullptr;
     codec.outPiece = nullptr;
@@ -205,9 +211,10 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.heads = static_cast<uint64_t*>(allocate(sizeof(uint64_t) * codec.capacity));
     codec.links = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
     codec.scratch = static_cast<uint8_t*>(allocate(codec.capacity));
-    codec.hashBits = bitLength(codec.capacity) + 1;
+    codec.hashBits = bitLength(codec.capacity) + 2;
     codec.hashMask = (1u << codec.hashBits) - 1;
     codec.hash = static_cast<uint64_t*>(allocate(sizeof(uint64_t) << codec.hashBits));
+    codec.rootChildren = static_cast<uint16_t*>(allocate(sizeof(uint16_t) * 256 * 256));
     codec.hashStamp = 0;
     codec.inRaw = static_cast<uint8_t*>(allocate(8 + kPieceSize + 8));
     codec.inPiece = codec.inRaw + 8;
@@ -242,6 +249,7 @@ void resetDictionary() {
 // The encoder forgets the children of the old epoch: a new stamp, and once
 // in 255 epochs a cleared table.
 void clearChildren() {
+    std::memset(codec.rootChildren, 0, sizeof(uint16_t) * 256 * codec.alphabetSize);
     if (++codec.hashStamp > 0xFF) {
         std::memset(codec.hash, 0, sizeof(uint64_t) << codec.hashBits);
         codec.hashStamp = 1;
@@ -708,6 +716,8 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     if (codec.prefix == none) codec.prefix = *p++;
     uint32_t* const links = codec.links;
     uint64_t* const hash = codec.hash;
+    uint16_t* const rootChildren = codec.rootChildren;
+    const uint32_t alphabetSize = codec.alphabetSize;
     uint32_t prefix, entryCount, width, bitCount, stamp;
     uint64_t bits;
     uint8_t* op;
@@ -736,26 +746,35 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     while (p != end) {
         const uint8_t b = *p++;
         const uint32_t key = makeLink(prefix, b);
-        const uint32_t tag = key | stamp;
-        uint32_t i = hashOf(key, 32 - hashBits);
-        uint64_t slot = hash[i];
-        if (static_cast<uint32_t>(slot) == tag) {
-            prefix = static_cast<uint32_t>(slot >> 32);
-            continue;
+        if (prefix < alphabetSize) {
+            uint16_t& child = rootChildren[prefix << 8 | b];
+            if (child) {
+                prefix = child;
+                continue;
+            }
+            child = static_cast<uint16_t>(entryCount);
+        } else {
+            const uint32_t tag = key | stamp;
+            uint32_t i = hashOf(key, 32 - hashBits);
+            uint64_t slot = hash[i];
+            if (static_cast<uint32_t>(slot) == tag) {
+                prefix = static_cast<uint32_t>(slot >> 32);
+                continue;
+            }
+            while ((static_cast<uint32_t>(slot) & 0xFF000000u) == stamp) {
+                i = (i + 1) & hashMask;
+                slot = hash[i];
+                if (static_cast<uint32_t>(slot) == tag) break;
+            }
+            if (static_cast<uint32_t>(slot) == tag) {
+                prefix = static_cast<uint32_t>(slot >> 32);
+                continue;
+            }
+            hash[i] = static_cast<uint64_t>(entryCount) << 32 | tag;
         }
-        while ((static_cast<uint32_t>(slot) & 0xFF000000u) == stamp) {
-            i = (i + 1) & hashMask;
-            slot = hash[i];
-            if (static_cast<uint32_t>(slot) == tag) break;
-        }
-        if (static_cast<uint32_t>(slot) == tag) {
-            prefix = static_cast<uint32_t>(slot >> 32);
-            continue;
-        }
-        // Not found: a new entry in the empty slot, and the prefix's code
-        // goes out. (The encoder keeps only links: its prefix is spelled
-        // from them at a reset.)
-        hash[i] = static_cast<uint64_t>(entryCount) << 32 | tag;
+        // Not found: a new entry, and the prefix's code goes out. (The
+        // encoder keeps only links: its prefix is spelled from them at a
+        // reset.)
         links[entryCount] = key;
         ++entryCount;
         bits |= static_cast<uint64_t>(prefix) << bitCount;
@@ -790,8 +809,8 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
 }
 
 void encodeBytes(tOutput& out, const uint8_t* p, const uint8_t* end) {
-    if (codec.hashBits == 15)
-        encodeRun<15>(out, p, end);  // 16383 codes
+    if (codec.hashBits == 16)
+        encodeRun<16>(out, p, end);  // 16383 codes
     else
         encodeRun<0>(out, p, end);
 }
