@@ -540,29 +540,34 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
         const uint32_t stopAt = ((1u << width) - 1) < codec.maxCodes ? (1u << width) - 1 : codec.maxCodes;
         const uint64_t bitSafe = bitLimit >= 16 ? bitLimit - 16 : 0;
         uint8_t* const opSafe = out.end - (codec.maxCodes + 8);
-        for (;;) {
-            if (op > opSafe) {
-                out.cur = op;
-                out.flush();
-                op = out.cur;
-            }
-            if (pos > bitSafe || entryCount >= stopAt) break;
-            uint64_t v;
-            std::memcpy(&v, raw + (pos >> 3), 8);
-            if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-            const uint32_t code = static_cast<uint32_t>((v >> (pos & 7)) & mask);
-            if (code >= entryCount) return;
-            const uint64_t head = heads[code];
-            const uint32_t length = depthOf(head) + 1;
-            if (length >= count) return;
-            pos += width;
-            spell(code, length, head);
-            count -= length;
-            const uint8_t first = firstOf(head);
-            heads[entryCount] = extendHead(heads[previous], first);
-            links[entryCount] = makeLink(previous, first);
-            ++entryCount;
-            previous = code;
+        while (pos <= bitSafe && entryCount < stopAt) {
+            // This many codes certainly lie inside the piece and make no
+            // code wider: no need to look at either for each.
+            uint64_t n = (bitSafe - pos) / width + 1;
+            if (n > stopAt - entryCount) n = stopAt - entryCount;
+            do {
+                if (op > opSafe) {
+                    out.cur = op;
+                    out.flush();
+                    op = out.cur;
+                }
+                uint64_t v;
+                std::memcpy(&v, raw + (pos >> 3), 8);
+                if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+                const uint32_t code = static_cast<uint32_t>((v >> (pos & 7)) & mask);
+                if (code >= entryCount) return;
+                const uint64_t head = heads[code];
+                const uint32_t length = depthOf(head) + 1;
+                if (length >= count) return;
+                pos += width;
+                spell(code, length, head);
+                count -= length;
+                const uint8_t first = firstOf(head);
+                heads[entryCount] = extendHead(heads[previous], first);
+                links[entryCount] = makeLink(previous, first);
+                ++entryCount;
+                previous = code;
+            } while (--n);
         }
         checkWidth();
     };
