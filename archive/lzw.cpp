@@ -1,19 +1,27 @@
 // The LZW codec of kelmo.dat: dictionary, bit packing, encoder and decoder.
 //
 // Where this differs in method (not in result) from the plain codec:
-// - Strings are spelled out at once into an output buffer, walking up the
-//   parents from the last byte, instead of one parent walk per byte. The
-//   pending-string registers are still kept, so a string cut by count goes
-//   on in the next lzwDecode exactly where it stopped.
-// - The encoder finds children with a hash of (parent, byte) instead of
-//   walking child lists. Entries are unique per (parent, byte), so the
-//   dictionary and the codes written are the same.
+// - Strings are spelled out at once into an output piece: each entry keeps
+//   its first 6 bytes and its depth, so a short string goes out with one
+//   store and a longer one walks up the parents only for the bytes after
+//   the 6th (instead of one walk from the end per byte). The pending-string
+//   registers are still kept, so a string cut by count goes on in the next
+//   lzwDecode exactly where it stopped, and entries are made at the same
+//   steps.
+// - The encoder finds children of single bytes in a direct 256 x 256 table
+//   and other children with a hash of (parent, byte), instead of walking
+//   child lists. Entries are unique per (parent, byte), so the dictionary
+//   and the codes written are the same.
 // - Bytes are read and written in pieces. Output pieces are written before
 //   each call returns. Input is read ahead only as far as the input's
 //   getSize says there is data, and the position is put back afterwards to
 //   just behind the last byte the bit reader used; past that point the reads
 //   are single bytes, as in the plain codec. So input position and status
-//   after a call are those of one-byte reads.
+//   after a call are those of one-byte reads. Once such a read has failed
+//   the input's status sticks, every later read would fail alike, and a
+//   piece of the last byte read stands for them.
+// - Bits are handled with the bytes of each piece bit-reversed, which makes
+//   the stream a plain LSB-first one: a code is one 8-byte load and a shift.
 //
 // Input no writer makes (the decoder's answers; none reads or writes outside
 // the tables, and every code yields at least one byte, so decoding always
