@@ -1,13 +1,15 @@
-// Speed of our LZW codec against compress/uncompress -b14 on the same data.
+// Speed of our LZW codec against ncompress's compress -b14 and its
+// decompressor (compress -d) on the same data.
 //
 //   lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB]
 //
 // Data sets: text (the project's own sources, repeated), the sample issue's
 // members (every file below the magazine tree, one after the other) when the
 // tree exists, and random bytes. Each set is compressed and decompressed as one
-// stream, N rounds, best time kept. compress and uncompress run as child
-// processes on files in a temporary folder, writing to a file and to
-// /dev/null; our codec works from memory stream to memory stream. MB/s counts
+// stream, N rounds, best time kept, the two sides taking turns. compress runs
+// as a child process on files in a temporary folder, writing to a file (and,
+// decompressing, to /dev/null); our codec works from memory stream to memory
+// stream. MB/s counts
 // the uncompressed bytes (1 MB = 10^6 bytes).
 #include <fcntl.h>
 #include <spawn.h>
@@ -103,41 +105,6 @@ struct tTimes {
     bool ok = true;
 };
 
-tTimes ours(const std::string& data, int rounds) {
-    tTimes t;
-    cMemoryStream input(0, 0x10000);
-    input.write(data.data(), static_cast<uint32_t>(data.size()));
-    std::string codes;
-    for (int r = 0; r < rounds; ++r) {
-        input.seek(0);
-        cMemoryStream out(0, 0x10000);
-        auto a = tClock::now();
-        lzwOpenEncoder(16383, 256);
-        lzwEncode(&input, &out, static_cast<uint32_t>(data.size()));
-        lzwFinish();
-        auto b = tClock::now();
-        t.encode = std::min(t.encode, seconds(a, b));
-        if (r == 0) codes = contents(out);
-    }
-    t.packed = codes.size();
-    cMemoryStream in(0, 0x10000);
-    in.write(codes.data(), static_cast<uint32_t>(codes.size()));
-    lzwOpen(16383, 256);
-    for (int r = 0; r < rounds; ++r) {
-        in.seek(0);
-        cMemoryStream out(0, 0x10000);
-        auto a = tClock::now();
-        lzwRestartDecoder(16383, 256);
-        lzwDecode(&in, &out, static_cast<uint32_t>(data.size()));
-        lzwEndMember();
-        auto b = tClock::now();
-        t.decode = std::min(t.decode, seconds(a, b));
-        if (r == 0 && contents(out) != data) t.ok = false;
-    }
-    lzwClose();
-    return t;
-}
-
 // Runs argv with standard input and output redirected; returns the time.
 double runChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out, bool& ok) {
     posix_spawn_file_actions_t actions;
@@ -162,19 +129,49 @@ double runChild(const std::vector<std::string>& argv, const fs::path& in, const 
     return seconds(a, b);
 }
 
-tTimes theirs(const std::string& data, int rounds, const fs::path& dir) {
-    tTimes t;
+// Both sides on one data set, taking turns round by round so that a busy
+// machine weighs on both alike.
+void compare(const std::string& data, int rounds, const fs::path& dir, tTimes& us, tTimes& them) {
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    cMemoryStream input(0, 0x10000);
+    input.write(data.data(), n);
+    std::string codes;
     const fs::path raw = dir / "data", packed = dir / "data.Z", back = dir / "back";
     writeFile(raw, data);
-    for (int r = 0; r < rounds; ++r) t.encode = std::min(t.encode, runChild({"compress", "-b14", "-c", "-f"}, raw, packed, t.ok));
-    t.packed = fs::file_size(packed);
-    runChild({"compress", "-d", "-c"}, packed, back, t.ok);
-    if (readFile(back) != data) t.ok = false;
-    for (int r = 0; r < rounds; ++r) t.decode = std::min(t.decode, runChild({"compress", "-d", "-c"}, packed, "/dev/null", t.ok));
+    lzwOpen(16383, 256);
+    for (int r = 0; r < rounds; ++r) {
+        input.seek(0);
+        cMemoryStream out(0, 0x10000);
+        auto a = tClock::now();
+        lzwOpenEncoder(16383, 256);
+        lzwEncode(&input, &out, n);
+        lzwFinish();
+        us.encode = std::min(us.encode, seconds(a, tClock::now()));
+        if (r == 0) codes = contents(out);
+
+        them.encode = std::min(them.encode, runChild({"compress", "-b14", "-c", "-f"}, raw, packed, them.ok));
+
+        cMemoryStream in(0, 0x10000);
+        in.write(codes.data(), static_cast<uint32_t>(codes.size()));
+        in.seek(0);
+        cMemoryStream decoded(0, 0x10000);
+        a = tClock::now();
+        lzwRestartDecoder(16383, 256);
+        lzwDecode(&in, &decoded, n);
+        lzwEndMember();
+        us.decode = std::min(us.decode, seconds(a, tClock::now()));
+        if (r == 0 && contents(decoded) != data) us.ok = false;
+
+        them.decode = std::min(them.decode, runChild({"compress", "-d", "-c"}, packed, "/dev/null", them.ok));
+    }
+    lzwClose();
+    us.packed = codes.size();
+    them.packed = fs::file_size(packed);
+    runChild({"compress", "-d", "-c"}, packed, back, them.ok);
+    if (readFile(back) != data) them.ok = false;
     fs::remove(raw);
     fs::remove(packed);
     fs::remove(back);
-    return t;
 }
 
 }  // namespace
@@ -225,8 +222,8 @@ int main(int argc, char** argv) {
     bool allOk = true;
     double ourEnc = 0, ourDec = 0, theirEnc = 0, theirDec = 0;
     for (const auto& s : sets) {
-        tTimes a = ours(s.data, rounds);
-        tTimes b = theirs(s.data, rounds, dir);
+        tTimes a, b;
+        compare(s.data, rounds, dir, a, b);
         double mb = s.data.size() / 1e6;
         ourEnc += a.encode, ourDec += a.decode, theirEnc += b.encode, theirDec += b.decode;
         std::printf("%-14s %7.1f | %8.1f%% %8.1f%% | %9.1f %9.1f %5.2fx | %9.1f %9.1f %5.2fx%s\n", s.name.c_str(), mb,

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Our LZW codec against the classic compress/uncompress (ncompress, -b14) on
-# the same data, in one run:
+# Our LZW codec against the classic compress and uncompress of ncompress
+# (compress -b14 and compress -d: Debian's /usr/bin/uncompress is gzip's
+# script) on the same data, in one run:
 #
 #   bench/lzw_vs_compress.sh [BUILD_DIR] [-- lzw_bench options]
 #
 # BUILD_DIR defaults to build-bench next to this repository's sources (a
-# release build is made there). Data: text (the project's own sources), the
-# sample issue's members when the build has made them, random bytes: at least
+# release build is made there, with the sample issue when it can be built;
+# lzw_bench --tree DIR takes the members from another tree). Data: text (the
+# project's own sources), the sample issue's members, random bytes: at least
 # 32 MB in all. Prints MB/s of the uncompressed bytes for each side and ours as
 # a ratio to theirs. Needs the ncompress package.
 set -euo pipefail
@@ -19,4 +21,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target lzw_bench >/dev/null
+# The sample issue's members, when the magazine can be built there.
+cmake --build "$build" --target magazine >/dev/null 2>&1 || echo "(the sample issue could not be built in $build)"
 exec "$build/bench/lzw_bench" "$@"
