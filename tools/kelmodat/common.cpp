@@ -1,4 +1,6 @@
 // kelmodat's shared part: messages, checked archives, safe member names.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -79,6 +81,11 @@ tOpenArchive::~tOpenArchive() {
 
 bool tOpenArchive::open(const std::string& filePath) {
     path = filePath;
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error("%s: %s", path.c_str(), std::strerror(EISDIR));
+        return false;
+    }
     errno = 0;
     auto* file = new cFileStream(path.c_str(), "rb");
     if (file->status != 0) {
