@@ -83,6 +83,7 @@ void readBmp(cImage& image, cStream* stream) {
 cImage::cImage(const char* memberName) {
     cArchiveStream* stream = new (std::nothrow) cArchiveStream(memberName);
     if (!stream) reportFatal("Out of memory");
+    // The name alone decides: the "BM" signature is never looked at.
     if (endsInBmp(memberName)) readBmp(*this, stream);
     destroy(stream);
 }
