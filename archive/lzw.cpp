@@ -219,7 +219,7 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.heads = static_cast<uint64_t*>(allocate(sizeof(uint64_t) * codec.capacity));
     codec.links = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
     codec.scratch = static_cast<uint8_t*>(allocate(codec.capacity));
-    codec.hashBits = bitLength(codec.capacity) + 2;
+    codec.hashBits = bitLength(codec.capacity) + 1;
     codec.hashMask = (1u << codec.hashBits) - 1;
     codec.hash = static_cast<uint64_t*>(allocate(sizeof(uint64_t) << codec.hashBits));
     codec.rootChildren = static_cast<uint16_t*>(allocate(sizeof(uint16_t) * 256 * 256));
@@ -822,8 +822,8 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
 }
 
 void encodeBytes(tOutput& out, const uint8_t* p, const uint8_t* end) {
-    if (codec.hashBits == 16)
-        encodeRun<16>(out, p, end);  // 16383 codes
+    if (codec.hashBits == 15)
+        encodeRun<15>(out, p, end);  // 16383 codes
     else
         encodeRun<0>(out, p, end);
 }
