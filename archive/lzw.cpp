@@ -8,9 +8,9 @@
 //   registers are still kept, so a string cut by count goes on in the next
 //   lzwDecode exactly where it stopped, and entries are made at the same
 //   steps.
-// - The encoder finds children of single bytes in a direct 256 x 256 table
-//   and other children with a hash of (parent, byte), instead of walking
-//   child lists. Entries are unique per (parent, byte), so the dictionary
+// - The encoder finds children of single bytes in a direct 256 x 256 table,
+//   and other children first as the entry's child found last, then with a
+//   hash of (parent, byte), instead of walking child lists. Entries are unique per (parent, byte), so the dictionary
 //   and the codes written are the same.
 // - Bytes are read and written in pieces. Output pieces are written before
 //   each call returns. Input is read ahead only as far as the input's
@@ -155,6 +155,10 @@ struct tCodec {
     // * 256 + byte] is the entry, or 0. Most lookups on data that does not
     // compress are of these.
     uint16_t* rootChildren = nullptr;
+    // Each entry's child found or made last, as (byte + 1) << 16 | child,
+    // or 0: runs and repeated text find the same child again without the
+    // hash. Cleared for an entry when it is made.
+    uint32_t* lastChild = nullptr;
     uint32_t hashMask = 0;
     uint32_t hashBits = 0;
     uint32_t hashStamp = 0;
@@ -191,6 +195,7 @@ void freeTables() {
     std::free(codec.scratch);
     std::free(codec.hash);
     std::free(codec.rootChildren);
+    std::free(codec.lastChild);
     std::free(codec.inRaw);
     std::free(codec.outPiece);
     codec.heads = nullptr;
@@ -198,6 +203,7 @@ void freeTables() {
     codec.scratch = nullptr;
     codec.hash = nullptr;
     codec.rootChildren = nullptr;
+    codec.lastChild = nullptr;
     codec.inRaw = nullptr;
     codec.inPiece = nullptr;
     codec.outPiece = nullptr;
@@ -223,6 +229,7 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.hashMask = (1u << codec.hashBits) - 1;
     codec.hash = static_cast<uint64_t*>(allocate(sizeof(uint64_t) << codec.hashBits));
     codec.rootChildren = static_cast<uint16_t*>(allocate(sizeof(uint16_t) * 256 * 256));
+    codec.lastChild = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
     codec.hashStamp = 0;
     codec.inRaw = static_cast<uint8_t*>(allocate(8 + kPieceSize + 8));
     codec.inPiece = codec.inRaw + 8;
@@ -730,6 +737,7 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     uint32_t* const links = codec.links;
     uint64_t* const hash = codec.hash;
     uint16_t* const rootChildren = codec.rootChildren;
+    uint32_t* const lastChild = codec.lastChild;
     const uint32_t alphabetSize = codec.alphabetSize;
     uint32_t prefix, entryCount, width, bitCount, stamp;
     uint64_t bits;
@@ -767,24 +775,29 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
             }
             child = static_cast<uint16_t>(entryCount);
         } else {
+            const uint32_t last = lastChild[prefix];
+            const uint32_t mark = static_cast<uint32_t>(b + 1) << 16;
+            if ((last & 0xFFFF0000u) == mark) {
+                prefix = last & 0xFFFF;
+                continue;
+            }
             const uint32_t tag = key | stamp;
             uint32_t i = hashOf(key, 32 - hashBits);
             uint64_t slot = hash[i];
-            if (static_cast<uint32_t>(slot) == tag) {
-                prefix = static_cast<uint32_t>(slot >> 32);
-                continue;
-            }
-            while ((static_cast<uint32_t>(slot) & 0xFF000000u) == stamp) {
+            while (static_cast<uint32_t>(slot) != tag && (static_cast<uint32_t>(slot) & 0xFF000000u) == stamp) {
                 i = (i + 1) & hashMask;
                 slot = hash[i];
-                if (static_cast<uint32_t>(slot) == tag) break;
             }
             if (static_cast<uint32_t>(slot) == tag) {
-                prefix = static_cast<uint32_t>(slot >> 32);
+                const uint32_t child = static_cast<uint32_t>(slot >> 32);
+                lastChild[prefix] = mark | child;
+                prefix = child;
                 continue;
             }
             hash[i] = static_cast<uint64_t>(entryCount) << 32 | tag;
+            lastChild[prefix] = mark | entryCount;
         }
+        lastChild[entryCount] = 0;
         // Not found: a new entry, and the prefix's code goes out. (The
         // encoder keeps only links: its prefix is spelled from them at a
         // reset.)
