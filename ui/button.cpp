@@ -5,6 +5,7 @@
 
 #include "graphics/font.h"
 #include "ui/desktop.h"
+#include "ui/pushbutton.h"
 
 uint8_t toLowerAscii(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + ('a' - 'A')) : c; }
 
@@ -45,18 +46,11 @@ void cButton::draw() {
 }
 
 void cButton::handleEvent(cEvent& event) {
-    if (event.what & evMouse) {
-        const bool inside = containsPoint(cPoint{event.x, event.y});
-        if (inside != highlighted) {
-            highlighted = inside;
-            drawView();
-        }
-        if (event.what == evMouseUp && highlighted) {
-            // press() may end with this button destroyed: only the event is touched after it.
-            press();
-            clearEvent(event);
-            return;
-        }
+    if ((event.what & evMouse) && pushButton::followMouse(*this, highlighted, event)) {
+        // press() may end with this button destroyed: only the event is touched after it.
+        press();
+        clearEvent(event);
+        return;
     }
     if (event.what == evKeyDown && hotkeyIndex != -1 && toLowerAscii(event.charCode) == hotkey) {
         if (highlighted) {
@@ -68,17 +62,4 @@ void cButton::handleEvent(cEvent& event) {
     }
 }
 
-void cButton::press() {
-    highlighted = false;
-    drawView();
-    cView* receiver = (flags & bfToDesktop) ? static_cast<cView*>(theDesktop()) : static_cast<cView*>(owner);
-    // A receiver that destroyed this button answers none.
-    if (!message(receiver, evCommand, command, this)) return;
-    int32_t x = 0, y = 0;
-    getMousePosition(x, y);
-    const cPoint p = makeLocal(cPoint{x, y});
-    if (p.x >= 0 && p.y >= 0 && p.x <= extentX && p.y <= extentY) {
-        highlighted = true;
-        drawView();
-    }
-}
+void cButton::press() { pushButton::fire(*this, highlighted, command, flags); }

@@ -3,6 +3,7 @@
 
 #include "graphics/image.h"
 #include "ui/desktop.h"
+#include "ui/pushbutton.h"
 
 cImageButton::cImageButton(int32_t left, int32_t top, int32_t right, int32_t bottom, cImage* aHighlightImage,
                            cImage* aNormalImage, uint16_t aCommand, uint8_t aFlags)
@@ -33,31 +34,11 @@ void cImageButton::draw() {
 }
 
 void cImageButton::handleEvent(cEvent& event) {
-    if (event.what & evMouse) {
-        const bool inside = containsPoint(cPoint{event.x, event.y});
-        if (inside != highlighted) {
-            highlighted = inside;
-            drawView();
-        }
-        if (event.what == evMouseUp && highlighted) {
-            // press() may end with this button destroyed: only the event is touched after it.
-            press();
-            clearEvent(event);
-        }
+    if ((event.what & evMouse) && pushButton::followMouse(*this, highlighted, event)) {
+        // press() may end with this button destroyed: only the event is touched after it.
+        press();
+        clearEvent(event);
     }
 }
 
-void cImageButton::press() {
-    highlighted = false;
-    drawView();
-    cView* receiver = (flags & bfToDesktop) ? static_cast<cView*>(theDesktop()) : static_cast<cView*>(owner);
-    // A receiver that destroyed this button answers none.
-    if (!message(receiver, evCommand, command, this)) return;
-    int32_t x = 0, y = 0;
-    getMousePosition(x, y);
-    const cPoint p = makeLocal(cPoint{x, y});
-    if (p.x >= 0 && p.y >= 0 && p.x <= extentX && p.y <= extentY) {
-        highlighted = true;
-        drawView();
-    }
-}
+void cImageButton::press() { pushButton::fire(*this, highlighted, command, flags); }
