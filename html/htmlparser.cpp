@@ -328,16 +328,8 @@ const char* cHtmlParser::resolved(const char* value) {
 }
 
 void cHtmlParser::tagBody(char* name) {
-    for (char* attribute = following(name); attribute;) {
-        bool isStyle = std::strcmp(attribute, "style") == 0;
-        bool isLink = std::strcmp(attribute, "link") == 0;
-        if (!isStyle && !isLink) {
-            attribute = following(attribute);
-            continue;
-        }
-        char* value = following(attribute);
-        if (!value) break;
-        if (isStyle) {
+    forAttributes(name, {"style", "link"}, [&](int which, char* value) {
+        if (which == 0) {
             uint32_t notes = 0;
             parseStyle(value, textColour, pageBackground, &notes);
             styleNotes(notes);
@@ -347,31 +339,21 @@ void cHtmlParser::tagBody(char* name) {
             else checkHexColour(value, true);
             linkColour = parseHexColour(value + 1);
         }
-        attribute = following(value);
-    }
+    });
 }
 
 void cHtmlParser::tagImage(char* name) {
     char path[pathLimit + 1];
     bool haveSource = false;
-    for (char* attribute = following(name); attribute;) {
-        bool isSource = std::strcmp(attribute, "src") == 0;
-        bool isAlt = std::strcmp(attribute, "alt") == 0;
-        if (!isSource && !isAlt) {
-            attribute = following(attribute);
-            continue;
-        }
-        char* value = following(attribute);
-        if (!value) break;
-        if (isSource) {
-            // Pictures have their slashes turned round; link targets do not.
-            for (char* c = value; *c; ++c)
-                if (*c == '/') *c = '\\';
-            std::strcpy(path, resolved(value));
-            haveSource = true;
-        }
-        attribute = following(value);
-    }
+    // alt takes its value and nothing is done with it.
+    forAttributes(name, {"src", "alt"}, [&](int which, char* value) {
+        if (which != 0) return;
+        // Pictures have their slashes turned round; link targets do not.
+        for (char* c = value; *c; ++c)
+            if (*c == '/') *c = '\\';
+        std::strcpy(path, resolved(value));
+        haveSource = true;
+    });
     // A picture without a source is left out: there is nothing to load.
     if (!haveSource) {
         warn("img-no-src", "img without src is left out");
@@ -383,19 +365,12 @@ void cHtmlParser::tagImage(char* name) {
 
 void cHtmlParser::tagAnchor(char* name) {
     bool haveTarget = false;
-    for (char* attribute = following(name); attribute;) {
-        if (std::strcmp(attribute, "href") != 0) {
-            attribute = following(attribute);
-            continue;
-        }
-        char* value = following(attribute);
-        if (!value) break;
+    forAttributes(name, {"href"}, [&](int, char* value) {
         destroy(currentLink);
         currentLink = new cHtmlLink(resolved(value));
         haveTarget = true;
         if (diagnostics) diagnostics->link(tokenLine, currentLink->href);
-        attribute = following(value);
-    }
+    });
     pushed(fontStack.push(currentFont), "font");
     pushed(colourStack.push(textColour), "colour");
     if (haveTarget) {
@@ -418,20 +393,13 @@ void cHtmlParser::tagEndAnchor() {
 }
 
 void cHtmlParser::tagFont(char* name) {
-    for (char* attribute = following(name); attribute;) {
-        if (std::strcmp(attribute, "color") != 0) {
-            attribute = following(attribute);
-            continue;
-        }
-        char* value = following(attribute);
-        if (!value) break;
+    forAttributes(name, {"color"}, [&](int, char* value) {
         pushed(colourStack.push(textColour), "colour");
         if (value[0] == '#') {
             checkHexColour(value, wordQuoted);
             textColour = parseHexColour(value + 1);
         }
-        attribute = following(value);
-    }
+    });
 }
 
 void cHtmlParser::tagParagraph(char* name) {
@@ -441,16 +409,8 @@ void cHtmlParser::tagParagraph(char* name) {
     pushed(alignmentStack.push(alignment), "alignment");
     uint16_t colour = textColour;
     uint16_t background = pageBackground;
-    for (char* attribute = following(name); attribute;) {
-        bool isStyle = std::strcmp(attribute, "style") == 0;
-        bool isAlign = std::strcmp(attribute, "align") == 0;
-        if (!isStyle && !isAlign) {
-            attribute = following(attribute);
-            continue;
-        }
-        char* value = following(attribute);
-        if (!value) break;
-        if (isStyle) {
+    forAttributes(name, {"style", "align"}, [&](int which, char* value) {
+        if (which == 0) {
             uint32_t notes = 0;
             parseStyle(value, colour, background, &notes);
             styleNotes(notes);
@@ -461,8 +421,7 @@ void cHtmlParser::tagParagraph(char* name) {
         } else if (std::strcmp(value, "right") == 0) {
             alignment = 2;
         }
-        attribute = following(value);
-    }
+    });
     pushed(backgroundStack.push(background), "background");
     pushed(colourStack.push(textColour), "colour");
     textColour = colour;
@@ -491,20 +450,11 @@ void cHtmlParser::tagEndTitle() {
 void cHtmlParser::tagMeta(char* name) {
     char* metaName = nullptr;
     char* metaContent = nullptr;
-    for (char* attribute = following(name); attribute;) {
-        bool isName = std::strcmp(attribute, "name") == 0;
-        bool isContent = std::strcmp(attribute, "content") == 0;
-        if (!isName && !isContent) {
-            attribute = following(attribute);
-            continue;
-        }
-        char* value = following(attribute);
-        if (!value) break;
-        char*& target = isName ? metaName : metaContent;
+    forAttributes(name, {"name", "content"}, [&](int which, char* value) {
+        char*& target = which == 0 ? metaName : metaContent;
         freeString(target);
         target = newString(value);
-        attribute = following(value);
-    }
+    });
     document->metas->insert(new cHtmlMeta(metaName, metaContent));
 }
 

@@ -2,6 +2,8 @@
 // small tag set, with the colour, font, alignment and background stacks.
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 class cCollection;
 class cHtmlDiagnostics;
@@ -112,6 +114,27 @@ private:
     tHtmlStack<uint8_t> alignmentStack;
 
     char* following(char* word);
+    // Walks a tag's attributes: for a word that is one of `names` the next word
+    // is its value, and act(index of the name, value) runs; any other word is
+    // skipped by itself. A name that is the tag's last word has no value.
+    template <class tAct>
+    void forAttributes(char* name, std::initializer_list<const char*> names, tAct&& act) {
+        for (char* attribute = following(name); attribute;) {
+            int which = 0;
+            for (const char* n : names) {
+                if (std::strcmp(attribute, n) == 0) break;
+                ++which;
+            }
+            if (which == static_cast<int>(names.size())) {
+                attribute = following(attribute);
+                continue;
+            }
+            char* value = following(attribute);
+            if (!value) break;
+            act(which, value);
+            attribute = following(value);
+        }
+    }
     void warn(const char* code, const char* text);
     void pushed(bool ok, const char* what);
     void checkHexColour(const char* value, bool quoted);
