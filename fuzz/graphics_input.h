@@ -11,42 +11,20 @@
 #include "fuzz_support.h"
 #include "graphics/display.h"
 #include "platform/headless.h"
+#include "support/fixtures.h"
 
 namespace fuzz {
 
-inline void put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
-inline void put16(std::string& out, uint32_t v) {
-    put8(out, v);
-    put8(out, v >> 8);
-}
-inline void put32(std::string& out, uint32_t v) {
-    put16(out, v);
-    put16(out, v >> 16);
-}
-
-// A stored member record.
-inline std::string memberRecord(const std::string& name, const std::string& data) {
-    std::string body;
-    put32(body, static_cast<uint32_t>(name.size()));
-    body += name;
-    put32(body, 0);
-    put8(body, 0);
-    put32(body, static_cast<uint32_t>(data.size()));
-    put32(body, 0);
-    put8(body, 0);
-    body += data;
-    std::string record;
-    put8(record, 1);
-    put32(record, static_cast<uint32_t>(body.size()));
-    return record + body;
-}
+using fixture::put16;
+using fixture::put32;
+using fixture::put8;
 
 // An archive of the four fonts the display loads (empty) and the given members.
 inline std::string archiveWith(const std::vector<std::pair<std::string, std::string>>& members) {
     std::string out;
-    for (const auto& [name, data] : members) out += memberRecord(name, data);
+    for (const auto& [name, data] : members) out += fixture::member({name, data});
     for (const char* font : {"FONTS\\bgoth25b.sft", "FONTS\\sanss11.sft", "FONTS\\sanssb11.sft", "FONTS\\system16.sft"})
-        out += memberRecord(font, "");
+        out += fixture::member({font, ""});
     return out;
 }
 

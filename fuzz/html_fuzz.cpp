@@ -23,34 +23,15 @@
 #include "html/htmlparser.h"
 #include "html/htmltext.h"
 #include "fuzz_support.h"
+#include "support/fixtures.h"
 
 namespace {
 
-void put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
-void put16(std::string& out, uint32_t v) {
-    put8(out, v);
-    put8(out, v >> 8);
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v);
-    put16(out, v >> 16);
-}
+using fixture::put16;
+using fixture::put32;
+using fixture::put8;
 
-std::string member(const std::string& name, const std::string& data) {
-    std::string body;
-    put32(body, static_cast<uint32_t>(name.size()));
-    body += name;
-    put32(body, 0);
-    put8(body, 0);
-    put32(body, static_cast<uint32_t>(data.size()));
-    put32(body, 0);
-    put8(body, 0);
-    body += data;
-    std::string record;
-    put8(record, 1);
-    put32(record, static_cast<uint32_t>(body.size()));
-    return record + body;
-}
+std::string member(const std::string& name, const std::string& data) { return fixture::member({name, data}); }
 
 // "System" 16: a code-0 glyph 7 wide and a space 3 wide.
 std::string systemFont() {
