@@ -13,8 +13,11 @@
 # a ratio to theirs. Needs the ncompress package.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build-bench}
-[ $# -gt 0 ] && shift
+build=$here/build-bench
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  build=$1
+  shift
+fi
 [ "${1:-}" = "--" ] && shift
 command -v compress >/dev/null || { echo "lzw_vs_compress: compress not found (apt-get install ncompress)" >&2; exit 1; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
