@@ -233,8 +233,8 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.hashStamp = 0;
     codec.inRaw = static_cast<uint8_t*>(allocate(8 + kPieceSize + 8));
     codec.inPiece = codec.inRaw + 8;
-    // A whole string fits in one output piece.
-    codec.outPieceSize = codec.capacity > kPieceSize ? codec.capacity : kPieceSize;
+    // A whole string fits in one output piece, with a full piece before it.
+    codec.outPieceSize = kPieceSize + codec.capacity + 16;
     codec.outPiece = static_cast<uint8_t*>(allocate(codec.outPieceSize + 8));  // heads are stored whole
 }
 
