@@ -211,7 +211,10 @@ void freeTables() {
 }
 
 void setSizes(uint32_t maxCodes, uint32_t alphabetSize) {
-    if (alphabetSize == 0 || alphabetSize > 256) alphabetSize = 256;
+    // The codec works on bytes: with a smaller alphabet a byte could name
+    // a single-byte entry that is not there.
+    (void)alphabetSize;
+    alphabetSize = 256;
     if (maxCodes > kMaxCodesCap) maxCodes = kMaxCodesCap;
     if (maxCodes <= alphabetSize) maxCodes = alphabetSize + 1;
     codec.maxCodes = maxCodes;

@@ -15,8 +15,8 @@
 #include "core/stream.h"
 
 // Allocates the tables and restarts the decoder. Start-up calls it once with
-// 16383 and 256. alphabetSize is held to 1..256 and maxCodes to
-// alphabetSize + 1..65535.
+// 16383 and 256. The codec works on bytes: alphabetSize is taken as 256 (no
+// other value is used), and maxCodes is held to 257..65535.
 void lzwOpen(uint32_t maxCodes, uint32_t alphabetSize);
 // A fresh dictionary of single bytes, an empty bit reader and no code read yet.
 // Called before every compressed member; the tables are reused (and allocated

@@ -471,6 +471,29 @@ TEST(Lzw, RestartAfterCloseHasTables) {
     lzwOpen(16383, 256);
 }
 
+// Other dictionary sizes follow the same rules: resets come sooner, the
+// codes are those of a plain writer, and they decode back.
+TEST(Lzw, OtherDictionarySizes) {
+    const std::string input = text(30000) + randomBytes(30000, 9) + std::string(5000, 'r');
+    for (uint32_t maxCodes : {257u, 300u, 511u, 512u, 4095u, 65535u}) {
+        cMemoryStream in(0, 0), out(0, 0);
+        fill(in, input);
+        lzwOpenEncoder(maxCodes, 256);
+        lzwEncode(&in, &out, static_cast<uint32_t>(input.size()));
+        lzwFinish();
+        const std::string codes = contents(out);
+        reference::tEncoder plain(maxCodes, 256);
+        plain.encode(input);
+        EXPECT_TRUE(codes == plain.finish()) << maxCodes;
+        cMemoryStream back(0, 0), decoded(0, 0);
+        fill(back, codes);
+        lzwOpen(maxCodes, 256);
+        lzwDecode(&back, &decoded, static_cast<uint32_t>(input.size()));
+        EXPECT_TRUE(contents(decoded) == input) << maxCodes;
+    }
+    lzwOpen(16383, 256);
+}
+
 TEST(Lzw, DecodedSizeLimit) {
     // Code k of an epoch yields at most k bytes, and none more than 16128.
     EXPECT_EQ(lzwMaxDecodedSize(0), 0u);
