@@ -1,5 +1,6 @@
 // kelmodat's shared part: messages, checked archives, safe member names.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -138,6 +139,19 @@ std::string tOpenArchive::read(const tMember& member) const {
     if (!bytes.empty()) stream->read(bytes.data(), static_cast<uint32_t>(bytes.size()));
     destroy(stream);
     return bytes;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace kelmodat

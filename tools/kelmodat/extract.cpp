@@ -38,19 +38,6 @@ std::vector<std::string> parts(const std::string& name) {
     }
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes one member below the folder `root` (an open descriptor).
 bool writeMember(int root, const std::string& name, const std::string& bytes) {
     std::vector<std::string> path = parts(name);
@@ -90,7 +77,7 @@ bool writeMember(int root, const std::string& name, const std::string& bytes) {
         ::close(dir);
         return false;
     }
-    bool ok = writeAll(fd, bytes);
+    bool ok = kelmodat::writeAll(fd, bytes);
     int e = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

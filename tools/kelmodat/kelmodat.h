@@ -58,4 +58,8 @@ public:
     std::vector<tMember> members;  // the records of type 1, in file order
 };
 
+// Writes all of bytes to an open descriptor, going on after interruptions;
+// false on a write error (errno tells which).
+bool writeAll(int fd, const std::string& bytes);
+
 }  // namespace kelmodat

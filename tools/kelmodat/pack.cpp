@@ -144,19 +144,6 @@ bool collect(const fs::path& dir, const fs::path& output, std::vector<tFile>& fi
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 int kelmodatPack(int argc, char** argv) {
@@ -256,7 +243,7 @@ int kelmodatPack(int argc, char** argv) {
         rec.push_back(static_cast<char>(method));
         total += rec.size() + data.size();
         if (total > UINT32_MAX) return abandon(outArg, "the archive would be larger than 4 GB");
-        if (!writeAll(fd, rec) || !writeAll(fd, data)) return abandon(outArg, std::strerror(errno));
+        if (!kelmodat::writeAll(fd, rec) || !kelmodat::writeAll(fd, data)) return abandon(outArg, std::strerror(errno));
     }
     mode_t mask = umask(0);
     umask(mask);
