@@ -1,0 +1,353 @@
+// cHtmlView: wrapping lines into rows, drawing them from the scroll offset,
+// hit testing, the pointer over links and following them.
+#include "html/htmlview.h"
+
+#include <algorithm>
+
+#include "core/collection.h"
+#include "graphics/font.h"
+#include "html/htmldocument.h"
+#include "html/htmlelement.h"
+#include "html/htmlfont.h"
+#include "html/htmlline.h"
+#include "html/htmllink.h"
+#include "html/htmltext.h"
+#include "ui/cursor.h"
+#include "ui/group.h"
+#include "ui/scrollbar.h"
+
+namespace {
+
+// Wraps one line into rows of at most width pixels and hands each row to
+// emit(first, count, rowWidth, rowHeight). With dropSpaces (drawing and hit
+// testing) a space that would open a row is left out, in lines of more than
+// one element; without it (measuring) spaces are ordinary elements.
+template <class Emit>
+void wrapLine(cHtmlLine* line, int32_t width, bool dropSpaces, Emit&& emit) {
+    cCollection* elements = line->elements;
+    const int32_t n = elements ? elements->count : 0;
+    const bool several = n > 1;
+    int32_t start = 0;
+    int32_t rowWidth = 0;
+    int32_t rowHeight = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        cHtmlElement* e = elements->at<cHtmlElement>(i);
+        const bool droppable = dropSpaces && several && isSpaceElement(e);
+        if (droppable && rowWidth == 0) {
+            start = i + 1;
+            continue;
+        }
+        if (static_cast<int64_t>(rowWidth) + e->width > width && rowWidth > 0) {
+            emit(start, i - start, rowWidth, rowHeight);
+            if (droppable) {
+                start = i + 1;
+                rowWidth = 0;
+                rowHeight = 0;
+            } else {
+                start = i;
+                rowWidth = e->width;
+                rowHeight = e->height;
+            }
+        } else {
+            rowWidth += e->width;
+            rowHeight = std::max(rowHeight, e->height);
+        }
+    }
+    emit(start, n - start, rowWidth, rowHeight);
+}
+
+// The left edge of a row. A centred row wider than the view starts at the
+// left edge, like a left-aligned one, so that its beginning can be read.
+int32_t rowLeft(uint8_t alignment, int32_t viewWidth, int32_t rowWidth) {
+    switch (alignment) {
+    case haRight:
+        return viewWidth - rowWidth;
+    case haCentre:
+        return rowWidth > viewWidth ? 0 : (viewWidth - rowWidth) / 2;
+    default:
+        return 0;
+    }
+}
+
+// The rows of one line by the drawing rule, their tops counted from top.
+void drawingRows(cHtmlLine* line, int32_t width, int32_t top, std::vector<cHtmlRow>& out) {
+    wrapLine(line, width, true, [&](int32_t first, int32_t count, int32_t rowWidth, int32_t rowHeight) {
+        cHtmlRow row;
+        row.first = first;
+        row.count = count;
+        row.width = rowWidth;
+        row.height = rowHeight;
+        row.x = rowLeft(line->alignment, width, rowWidth);
+        row.top = top;
+        top += rowHeight;
+        out.push_back(row);
+    });
+}
+
+int32_t measuredHeight(cHtmlLine* line, int32_t width) {
+    int32_t height = 0;
+    wrapLine(line, width, false, [&](int32_t, int32_t, int32_t, int32_t rowHeight) { height += rowHeight; });
+    return height;
+}
+
+int32_t rowsHeight(const std::vector<cHtmlRow>& rows) {
+    int32_t height = 0;
+    for (const cHtmlRow& r : rows) height += r.height;
+    return height;
+}
+
+// The link of the element of row that covers (px, yd), both in document
+// coordinates; found says whether any element did.
+bool hitRow(cHtmlLine* line, const cHtmlRow& row, int32_t px, int32_t yd, cHtmlLink*& link) {
+    int32_t ex = row.x;
+    for (int32_t k = 0; k < row.count; ++k) {
+        cHtmlElement* e = line->elements->at<cHtmlElement>(row.first + k);
+        const int32_t bottom = row.top + row.height - 1;
+        const int32_t top = row.top + row.height - e->height;
+        if (px >= ex && px <= ex + e->width - 1 && yd >= top && yd <= bottom) {
+            link = e->link;
+            return true;
+        }
+        ex += e->width;
+    }
+    return false;
+}
+
+}  // namespace
+
+cHtmlView::cHtmlView(cRect bounds, const char* path, cScrollBar* aScrollBar)
+    : cView(bounds.left, bounds.top, bounds.right, bounds.bottom) {
+    findHtmlFont();
+    // Without the text font (only in tools and tests) rows are measured in 16s.
+    const int32_t fh = htmlFont && htmlFont->height > 0 ? htmlFont->height : htmlFontHeight;
+    document = new cHtmlDocument(path);
+    scrollBar = aScrollBar;
+    if (scrollBar) {
+        const int32_t t = documentHeight();
+        const int32_t h = extentY + 1;
+        const int32_t page = (h / fh - 1) * fh;
+        if (h > t)
+            scrollBar->setParams(fh, page, 0, 0, 0);
+        else
+            scrollBar->setParams(fh, page, 0, t - (h - fh), 0);
+    }
+    scrollY = 0;
+    hoverLink = nullptr;
+    fillBackground = 1;
+}
+
+cHtmlView::~cHtmlView() {
+    destroy(document);
+    document = nullptr;
+    hoverLink = nullptr;
+    int32_t mx = 0;
+    int32_t my = 0;
+    getMousePosition(mx, my);
+    const cPoint p = makeLocal(cPoint{mx, my});
+    if (getExtent().contains(p.x, p.y)) setCursor("Normal");
+}
+
+int32_t cHtmlView::lineCount() const { return document && document->lines ? document->lines->count : 0; }
+
+cHtmlLine* cHtmlView::lineAt(int32_t index) const { return document->lines->at<cHtmlLine>(index); }
+
+const cHtmlView::tLayout& cHtmlView::cachedLayout() {
+    const int32_t width = extentX + 1;
+    if (layout.width == width) return layout;
+    layout = tLayout();
+    layout.width = width;
+    const int32_t n = lineCount();
+    layout.measureEnd.reserve(n);
+    layout.drawTop.reserve(n);
+    layout.drawHeight.reserve(n);
+    layout.rowStart.reserve(n + 1);
+    int32_t measured = 0;
+    int32_t drawn = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        cHtmlLine* line = lineAt(i);
+        measured += measuredHeight(line, width);
+        layout.measureEnd.push_back(measured);
+        layout.rowStart.push_back(static_cast<int32_t>(layout.rows.size()));
+        layout.drawTop.push_back(drawn);
+        drawingRows(line, width, drawn, layout.rows);
+        const int32_t height = layout.rows.empty() ? 0 : layout.rows.back().top + layout.rows.back().height - drawn;
+        layout.drawHeight.push_back(height);
+        drawn += height;
+    }
+    layout.rowStart.push_back(static_cast<int32_t>(layout.rows.size()));
+    return layout;
+}
+
+int32_t cHtmlView::documentHeight() {
+    if (cacheLayout) {
+        const tLayout& l = cachedLayout();
+        return l.measureEnd.empty() ? 0 : l.measureEnd.back();
+    }
+    int32_t height = 0;
+    for (int32_t i = 0; i < lineCount(); ++i) height += measuredHeight(lineAt(i), extentX + 1);
+    return height;
+}
+
+void cHtmlView::findLine(int32_t offset, int32_t& line, int32_t& top) {
+    line = -1;
+    top = -1;
+    if (cacheLayout) {
+        // The lower ends only grow, so the first one below offset is found by halving.
+        const tLayout& l = cachedLayout();
+        auto it = std::upper_bound(l.measureEnd.begin(), l.measureEnd.end(), offset);
+        if (it == l.measureEnd.end()) return;
+        line = static_cast<int32_t>(it - l.measureEnd.begin());
+        top = line == 0 ? 0 : l.measureEnd[line - 1];
+        return;
+    }
+    int32_t y = 0;
+    for (int32_t i = 0; i < lineCount(); ++i) {
+        const int32_t h = measuredHeight(lineAt(i), extentX + 1);
+        if (y + h > offset) {
+            line = i;
+            top = y;
+            return;
+        }
+        y += h;
+    }
+}
+
+std::vector<cHtmlRow> cHtmlView::lineRows(int32_t line) {
+    std::vector<cHtmlRow> rows;
+    if (line < 0 || line >= lineCount()) return rows;
+    const tLayout& l = cachedLayout();
+    rows.assign(l.rows.begin() + l.rowStart[line], l.rows.begin() + l.rowStart[line + 1]);
+    return rows;
+}
+
+int32_t cHtmlView::drawLine(cHtmlLine* line, const cHtmlRow* rows, int32_t rowCount, int32_t y) {
+    const int32_t width = extentX + 1;
+    const bool band = line->background != document->background;
+    int32_t rowTop = y;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const cHtmlRow& row = rows[r];
+        // Rows wholly outside the view would leave no pixel: they are passed by.
+        if (rowTop > extentY) {
+            for (; r < rowCount; ++r) rowTop += rows[r].height;
+            break;
+        }
+        if (rowTop + row.height - 1 >= 0) {
+            if (band) fillRect(0, rowTop, width - 1, rowTop + row.height - 1, line->background);
+            int32_t x = row.x;
+            for (int32_t k = 0; k < row.count; ++k) {
+                cHtmlElement* e = line->elements->at<cHtmlElement>(row.first + k);
+                e->draw(x, rowTop + row.height - e->height, this);
+                x += e->width;
+            }
+        }
+        rowTop += row.height;
+    }
+    return rowTop - y;
+}
+
+void cHtmlView::draw() {
+    int32_t first = -1;
+    int32_t top = -1;
+    findLine(scrollY, first, top);
+    int32_t y = top - scrollY;
+    if (fillBackground) {
+        const cRect e = getExtent();
+        fillRect(e.left, e.top, e.right, e.bottom, document->background);
+    }
+    if (first >= 0) {
+        std::vector<cHtmlRow> rows;
+        for (int32_t i = first; i < lineCount() && y <= extentY; ++i) {
+            cHtmlLine* line = lineAt(i);
+            if (cacheLayout) {
+                const tLayout& l = cachedLayout();
+                y += drawLine(line, l.rows.data() + l.rowStart[i], l.rowStart[i + 1] - l.rowStart[i], y);
+            } else {
+                rows.clear();
+                drawingRows(line, extentX + 1, 0, rows);
+                y += drawLine(line, rows.data(), static_cast<int32_t>(rows.size()), y);
+            }
+        }
+    }
+    // The hover link and the pointer follow what now stands under the mouse.
+    cEvent move;
+    move.what = evMouseMove;
+    getMousePosition(move.x, move.y);
+    handleEvent(move);
+}
+
+cHtmlLink* cHtmlView::hitTest(int32_t px, int32_t py) {
+    const int32_t yd = py + scrollY;
+    const int32_t visibleBottom = scrollY + extentY;
+    cHtmlLink* link = nullptr;
+    if (cacheLayout) {
+        // Lines and rows follow each other without gaps, so only the line and
+        // row that span yd can hold the element.
+        const tLayout& l = cachedLayout();
+        auto it = std::upper_bound(l.drawTop.begin(), l.drawTop.end(), yd);
+        if (it == l.drawTop.begin()) return nullptr;
+        const int32_t line = static_cast<int32_t>(it - l.drawTop.begin()) - 1;
+        if (l.drawTop[line] > visibleBottom) return nullptr;
+        auto rowsBegin = l.rows.begin() + l.rowStart[line];
+        auto rowsEnd = l.rows.begin() + l.rowStart[line + 1];
+        auto r = std::upper_bound(rowsBegin, rowsEnd, yd, [](int32_t v, const cHtmlRow& row) { return v < row.top; });
+        if (r == rowsBegin) return nullptr;
+        --r;
+        if (yd < r->top + r->height && hitRow(lineAt(line), *r, px, yd, link)) return link;
+        return nullptr;
+    }
+    std::vector<cHtmlRow> rows;
+    int32_t top = 0;
+    for (int32_t i = 0; i < lineCount() && top <= visibleBottom; ++i) {
+        cHtmlLine* line = lineAt(i);
+        rows.clear();
+        drawingRows(line, extentX + 1, top, rows);
+        for (const cHtmlRow& row : rows)
+            if (hitRow(line, row, px, yd, link)) return link;
+        top += rowsHeight(rows);
+    }
+    return nullptr;
+}
+
+void cHtmlView::handleEvent(cEvent& event) {
+    cView::handleEvent(event);
+    if (event.what == evBroadcast && event.command == cmValueChanged && scrollBar &&
+        event.info() == static_cast<void*>(scrollBar)) {
+        scrollY = scrollBar->value;
+        drawView();
+        clearEvent(event);
+        return;
+    }
+    if (event.what & evMouse) {
+        const cPoint p = makeLocal(cPoint{event.x, event.y});
+        if (p.x >= 0 && p.x <= extentX && p.y >= 0 && p.y <= extentY) {
+            cHtmlLink* l = hitTest(p.x, p.y);
+            if (!hoverLink && l)
+                setCursor("Hand");
+            else if (hoverLink && !l)
+                setCursor("Normal");
+            hoverLink = l;
+        } else if (hoverLink) {
+            hoverLink = nullptr;
+            setCursor("Normal");
+        }
+        if (event.what == evMouseUp && hoverLink) {
+            // The view may be gone after this call: nothing below touches it.
+            followLink(hoverLink);
+            clearEvent(event);
+        }
+    }
+}
+
+void cHtmlView::followLink(cHtmlLink* link) {
+    if (link) openPage(link->href);
+}
+
+void cHtmlView::openPage(const char* path) {
+    cGroup* group = owner;
+    if (!group) return;
+    hide();
+    const cRect bounds = getBounds();
+    cHtmlView* view = new cHtmlView(bounds, path, scrollBar);
+    group->insert(view);
+    destroy(this);
+}
