@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/application.h"
 #include "app/music.h"
 #include "archive/archive.h"
 #include "archive/lzw.h"
@@ -22,22 +23,6 @@ bool soundSetup = false;
 cImage* desktopImage = nullptr;
 
 namespace {
-
-// Until the application object exists, start-up keeps the music players
-// itself, in the order the application will: "kelmo#1.it", then "kelmo#2.it".
-cCollection* interimPlayers = nullptr;
-
-void startInterimApplication() {
-    interimPlayers = new cCollection(5, 5);
-    interimPlayers->insert(new cMusicPlayer("kelmo#1.it"));
-    interimPlayers->insert(new cMusicPlayer("kelmo#2.it"));
-    if (interimPlayers->count > 0) interimPlayers->at<cMusicPlayer>(0)->startMusic();
-}
-
-void stopInterimApplication() {
-    destroy(interimPlayers);
-    interimPlayers = nullptr;
-}
 
 void upperCase(char* text) {
     for (; *text; ++text)
@@ -119,26 +104,16 @@ void startUp() {
 
     desktopImage = new cImage("IMAGES\\desktop.bmp");
     initCursors();
-    startInterimApplication();
+    application = new cApplication();
+    buildMainMenu();
+    application->drawView();
 }
 
-void runApplication() {
-    // Until the application object exists, the reader waits on the loading
-    // screen for Alt-X (the window's close button sends it too).
-    for (;;) {
-        cEvent e;
-        pollKeyboard(e);
-        if (e.what == evKeyDown) {
-            if (e.keyCode == kbAltX) break;
-            if (e.charCode == '1' && interimPlayers->count >= 1) interimPlayers->at<cMusicPlayer>(0)->startMusic();
-            if (e.charCode == '2' && interimPlayers->count >= 2) interimPlayers->at<cMusicPlayer>(1)->startMusic();
-        }
-        if (e.what == evNothing) pollMouse(e);
-    }
-}
+void runApplication() { application->execute(); }
 
 void shutDown() {
-    stopInterimApplication();
+    destroy(application);
+    application = nullptr;
     closeSound();
     doneCursors();
     restoreTextMode();
