@@ -81,7 +81,7 @@ int parseCommandLine(int argc, char** argv) {
     return -1;
 }
 
-void startUp() {
+void startUpToLoadingScreen() {
     logOpen("kelmo.log");
     archiveFile = new cFileStream("kelmo.dat", "rb");
     if (archiveFile->status != 0) reportFatal("Unable to open file `kelmo.dat'");
@@ -104,9 +104,17 @@ void startUp() {
 
     desktopImage = new cImage("IMAGES\\desktop.bmp");
     initCursors();
+}
+
+void buildApplication() {
     application = new cApplication();
     buildMainMenu();
     application->drawView();
+}
+
+void startUp() {
+    startUpToLoadingScreen();
+    buildApplication();
 }
 
 void runApplication() { application->execute(); }

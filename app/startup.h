@@ -14,6 +14,10 @@ extern cImage* desktopImage;
 int parseCommandLine(int argc, char** argv);
 void printUsage();
 void startUp();
+// The two halves of startUp: everything up to the loading screen with the
+// desktop picture and the pointer, then the application with its main menu.
+void startUpToLoadingScreen();
+void buildApplication();
 void runApplication();
 void shutDown();
 // The whole program after the platform is up: returns the exit status.

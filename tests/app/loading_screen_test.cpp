@@ -98,7 +98,7 @@ protected:
         videoMode = c.mode;
         noSound = true;
         lastButtons = 0;
-        startUp();
+        startUpToLoadingScreen();
         ASSERT_TRUE(isGraphicsMode());
         ASSERT_EQ(screenWidth(), c.w);
         ASSERT_EQ(screenHeight(), c.h);
