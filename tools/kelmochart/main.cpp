@@ -1,0 +1,272 @@
+// kelmochart: draws the sample issue's charts and diagrams from the build's own
+// data (an archive, the fonts, the two modules) and fills page templates with
+// the same figures, so that a chart and the text beside it always agree.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/kelmochart/data.h"
+#include "tools/kelmochart/draw.h"
+#include "tools/kelmochart/pictures.h"
+
+namespace {
+
+using namespace chart;
+
+const char usageText[] =
+    "usage: kelmochart --archive A.dat --font F.sft... --module 1.it --module 2.it\n"
+    "                  --images DIR [--page TEMPLATE OUT]...\n"
+    "\n"
+    "Draws the sample issue's charts and diagrams as 8-bit BMPs into DIR, from the\n"
+    "members of the archive A.dat, the fonts (the first one named \"System\" 16 sets\n"
+    "the text of the pictures) and the two modules. Each --page copies TEMPLATE to\n"
+    "OUT with every {{name}} replaced by that figure of the same data; a name that\n"
+    "is not a figure is an error. --list prints the figures and their values.\n";
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "kelmochart: %s\n", text.c_str());
+    return 1;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string join(const std::vector<std::string>& items, const std::string& between) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? between : "") + items[i];
+    return out;
+}
+
+std::map<std::string, std::string> figures(const tFacts& f) {
+    std::map<std::string, std::string> v;
+    uint64_t size = 0, stored = 0;
+    std::string rows;
+    const tMember* largest = nullptr;
+    for (const auto& m : f.members) {
+        size += m.size;
+        stored += m.stored;
+        if (!largest || m.size > largest->size) largest = &m;
+        rows += m.name + ": " + grouped(m.size) + " bytes, packed " + grouped(m.stored) + " (" +
+                percent(m.stored, m.size) + "%)<br>\n";
+    }
+    v["members_count"] = std::to_string(f.members.size());
+    v["members_size"] = grouped(size);
+    v["members_stored"] = grouped(stored);
+    v["members_percent"] = percent(stored, size);
+    v["member_rows"] = rows;
+    if (largest) {
+        v["largest_name"] = largest->name;
+        v["largest_size"] = grouped(largest->size);
+        v["largest_stored"] = grouped(largest->stored);
+        v["largest_percent"] = percent(largest->stored, largest->size);
+        v["largest_share"] = percent(largest->size, size);
+    }
+    std::vector<std::string> folders;
+    for (const auto& m : f.members) {
+        std::string folder = folderOf(m.name);
+        bool seen = false;
+        for (const auto& x : folders) seen |= x == folder;
+        if (!seen) folders.push_back(folder);
+    }
+    std::string folderRows;
+    for (const auto& folder : folders) {
+        uint64_t s = 0, p = 0, n = 0;
+        for (const auto& m : f.members)
+            if (folderOf(m.name) == folder) {
+                s += m.size;
+                p += m.stored;
+                ++n;
+            }
+        folderRows += folder + ": " + std::to_string(n) + " members, " + grouped(s) + " bytes, packed " + grouped(p) +
+                      " (" + percent(p, s) + "%)<br>\n";
+        v["folder_" + folder + "_percent"] = percent(p, s);
+    }
+    v["folder_rows"] = folderRows;
+
+    for (int k = 0; k < 2; ++k) {
+        const tModuleFacts& m = f.modules[k];
+        std::string p = "m" + std::to_string(k + 1) + "_";
+        v[p + "title"] = m.title;
+        v[p + "notes"] = grouped(static_cast<uint64_t>(m.notes()));
+        v[p + "channels"] = std::to_string(m.channelsUsed());
+        v[p + "instruments"] = std::to_string(m.instruments.size());
+        v[p + "samples"] = std::to_string(m.samples.size());
+        v[p + "patterns"] = std::to_string(m.patterns);
+        v[p + "orders"] = std::to_string(m.orders.size());
+        v[p + "rows"] = grouped(static_cast<uint64_t>(m.rowsPlayed));
+        v[p + "speed"] = std::to_string(m.speed);
+        v[p + "tempo"] = std::to_string(m.tempo);
+        v[p + "instrument_list"] = join(m.instruments, ", ");
+        uint64_t frames = 0;
+        for (const auto& s : m.samples) frames += s.length;
+        v[p + "sample_frames"] = grouped(frames);
+        std::vector<std::string> perChannel;
+        for (int ch = 0; ch < 64; ++ch)
+            if (m.notesPerChannel[static_cast<size_t>(ch)])
+                perChannel.push_back(std::to_string(ch + 1) + ": " +
+                                     grouped(static_cast<uint64_t>(m.notesPerChannel[static_cast<size_t>(ch)])));
+        v[p + "channel_list"] = join(perChannel, "; ");
+        std::vector<std::string> fx;
+        for (const auto& [letter, count] : m.effects)
+            fx.push_back(std::string(1, letter) + " " + grouped(static_cast<uint64_t>(count)));
+        v[p + "effect_list"] = fx.empty() ? "none" : join(fx, ", ");
+        int effectCells = 0;
+        for (const auto& [letter, count] : m.effects) effectCells += count;
+        v[p + "effect_cells"] = grouped(static_cast<uint64_t>(effectCells));
+        v[p + "volume_cells"] = grouped(static_cast<uint64_t>(m.volumeCells));
+        std::vector<std::string> byInstrument;
+        for (size_t i = 0; i < m.instruments.size(); ++i) {
+            auto it = m.instrumentNotes.find(static_cast<int>(i + 1));
+            byInstrument.push_back(m.instruments[i] + " " +
+                                   grouped(static_cast<uint64_t>(it == m.instrumentNotes.end() ? 0 : it->second)));
+        }
+        v[p + "instrument_notes"] = join(byInstrument, ", ");
+        v[p + "first_pattern_notes"] = std::to_string(m.firstPattern.size());
+    }
+
+    std::string fontRows;
+    for (const auto& font : f.fonts) {
+        const cSft& s = font.sft;
+        int glyphs = 0, lo = 1 << 30, hi = 0;
+        long total = 0;
+        for (int w : s.width)
+            if (w >= 0) {
+                ++glyphs;
+                lo = std::min(lo, w);
+                hi = std::max(hi, w);
+                total += w;
+            }
+        std::string key = baseName(font.member.substr(font.member.find('\\') + 1));
+        key = key.substr(0, key.find('.'));
+        v["font_" + key + "_glyphs"] = std::to_string(glyphs);
+        fontRows += font.member + ": \"" + s.face + "\" " + std::to_string(s.height) + ", " + std::to_string(glyphs) +
+                    " glyphs, " + std::to_string(lo) + " to " + std::to_string(hi) + " pixels wide, " +
+                    percent(static_cast<uint64_t>(total), static_cast<uint64_t>(glyphs) * 100) + " on average<br>\n";
+    }
+    v["font_rows"] = fontRows;
+    return v;
+}
+
+bool fill(const std::string& in, const std::string& out, const std::map<std::string, std::string>& values,
+          std::string& error) {
+    std::ifstream file(in, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + in;
+        return false;
+    }
+    std::string t((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), result;
+    size_t at = 0;
+    for (;;) {
+        size_t open = t.find("{{", at);
+        if (open == std::string::npos) break;
+        size_t close = t.find("}}", open);
+        if (close == std::string::npos) {
+            error = in + ": {{ without }}";
+            return false;
+        }
+        std::string name = t.substr(open + 2, close - open - 2);
+        auto found = values.find(name);
+        if (found == values.end()) {
+            error = in + ": no figure named " + name;
+            return false;
+        }
+        result += t.substr(at, open - at) + found->second;
+        at = close + 2;
+    }
+    result += t.substr(at);
+    if (!writeFile(out, result)) {
+        error = "cannot write " + out;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string archive, images;
+    std::vector<std::string> fontPaths, modulePaths;
+    std::vector<std::pair<std::string, std::string>> pages;
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& to) {
+            if (i + 1 >= argc) return false;
+            to = argv[++i];
+            return true;
+        };
+        std::string x;
+        if (a == "--help" || a == "-h") {
+            std::fputs(usageText, stdout);
+            return 0;
+        } else if (a == "--archive") {
+            if (!value(archive)) return fail("--archive needs a file");
+        } else if (a == "--images") {
+            if (!value(images)) return fail("--images needs a folder");
+        } else if (a == "--font") {
+            if (!value(x)) return fail("--font needs a file");
+            fontPaths.push_back(x);
+        } else if (a == "--module") {
+            if (!value(x)) return fail("--module needs a file");
+            modulePaths.push_back(x);
+        } else if (a == "--page") {
+            std::string out;
+            if (!value(x) || !value(out)) return fail("--page needs a template and an output");
+            pages.emplace_back(x, out);
+        } else if (a == "--list") {
+            list = true;
+        } else {
+            return fail("unknown argument " + a + " (try --help)");
+        }
+    }
+    if (archive.empty() || fontPaths.empty() || modulePaths.size() != 2 || (images.empty() && !list && pages.empty())) {
+        std::fputs(usageText, stderr);
+        return 2;
+    }
+
+    tFacts f;
+    std::string error;
+    if (!readArchive(archive, f.members, error)) return fail(error);
+    for (const auto& path : fontPaths) {
+        tFont font;
+        font.member = "FONTS\\" + baseName(path);
+        if (!font.sft.load(path, error)) return fail(error);
+        f.fonts.push_back(font);
+    }
+    for (const auto& font : f.fonts) {
+        const cSft& s = font.sft;
+        if (s.face == "System" && s.height == 16 && !f.text) f.text = &s;
+        if (s.face == "Sans Serif" && s.height == 11 && (s.style & 2) == 0 && !f.small) f.small = &s;
+        if (s.face == "Sans Serif" && s.height == 11 && (s.style & 2) && !f.bold) f.bold = &s;
+        if (s.face == "Bank Gothic" && !f.title) f.title = &s;
+    }
+    if (!f.text || !f.small || !f.bold || !f.title)
+        return fail("the pictures need the fonts \"System\" 16, \"Sans Serif\" 11 plain and bold, and \"Bank Gothic\"");
+    for (int k = 0; k < 2; ++k)
+        if (!readModule(modulePaths[static_cast<size_t>(k)], f.modules[k], error)) return fail(error);
+
+    auto values = figures(f);
+    if (list)
+        for (const auto& [name, value] : values) std::printf("%s = %s\n", name.c_str(), value.c_str());
+    if (!images.empty())
+        for (const auto& picture : pictures) {
+            std::string bytes = picture.draw(f).bmp();
+            if (bytes.empty()) return fail(std::string(picture.file) + " needs more than 256 colours");
+            if (!writeFile(images + "/" + picture.file, bytes)) return fail("cannot write " + images + "/" + picture.file);
+        }
+    for (const auto& [in, out] : pages)
+        if (!fill(in, out, values, error)) return fail(error);
+    return 0;
+}
