@@ -1,0 +1,388 @@
+// The LZW decoder: codes in, the strings they stand for out, a member at a time.
+//
+// Where this differs in method (not in result) from the plain decoder:
+// - Strings are spelled out at once into an output piece: each entry keeps
+//   its first 6 bytes and its depth, so a short string goes out with one
+//   store and a longer one walks up the parents only for the bytes after
+//   the 6th (instead of one walk from the end per byte). The pending-string
+//   registers are still kept, so a string cut by count goes on in the next
+//   lzwDecode exactly where it stopped, and entries are made at the same
+//   steps.
+//
+// Input no writer makes (the decoder's answers; none reads or writes outside
+// the tables, and every code yields at least one byte, so decoding always
+// ends after count bytes):
+// - The first code of an epoch that is not a single byte (an entry number,
+//   or the reset code) stands for the single byte code mod alphabetSize.
+// - A code above the next entry number is taken as the next entry: the
+//   previous string followed by its own first byte. (The new-string rule
+//   never looks at the code's value; it only needs the entry it makes to get
+//   the number it was read as, so later codes find it.)
+// - Once the dictionary holds maxCodes entries (only without reset codes), no
+//   entries are added and a code that names none (other than the reset code)
+//   is taken as the previous code. The width rule then reads codes one bit
+//   wider, as it says.
+#include <cstring>
+
+#include "archive/lzw_internal.h"
+
+namespace lzwCodec {
+namespace {
+
+// A new entry: parent's string followed by value. Nothing when the
+// dictionary is full (a stream no writer makes).
+inline bool addEntry(uint32_t parent, uint8_t value) {
+    if (codec.entryCount >= codec.maxCodes) return false;
+    codec.heads[codec.entryCount] = extendHead(codec.heads[parent], value);
+    codec.links[codec.entryCount] = makeLink(parent, value);
+    ++codec.entryCount;
+    return true;
+}
+
+// Bytes [from, from + n) of entry e's string, through the scratch buffer.
+void spellPart(tOutput& out, uint32_t e, uint32_t from, uint32_t n) noexcept {
+    const uint32_t length = depthOf(codec.heads[e]) + 1;
+    uint8_t* p = codec.scratch + length;
+    do {
+        *--p = valueOf(codec.links[e]);
+        e = parentOf(codec.links[e]);
+    } while (p != codec.scratch);
+    while (n > 0) {
+        out.room(1);
+        uint32_t piece = static_cast<uint32_t>(out.end - out.cur);
+        if (piece > n) piece = n;
+        std::memcpy(out.cur, codec.scratch + from, piece);
+        out.cur += piece;
+        from += piece;
+        n -= piece;
+    }
+}
+
+// The bit reader of the decoder. The piece's bytes are bit-reversed, so the
+// stream is a plain LSB-first one; `pos` counts bits from inRaw, whose byte 7
+// holds the byte read last before the piece. A code that lies wholly inside
+// the piece is taken with one 8-byte load; this is the rest: codes across the
+// end of a piece, and past the end of the input, where the last byte read
+// goes on standing in the buffer, one failed one-byte read per 8 bits.
+struct tBitReader {
+    uint64_t pos;
+    uint64_t limit;   // bits of inRaw that hold bytes read
+    bool realPiece;   // the piece holds bytes read from the input (not a stand-in)
+};
+
+__attribute__((noinline)) uint32_t readCodeAcross(tInput& in, tBitReader& r, uint32_t width) noexcept {
+    uint8_t* const raw = codec.inRaw;
+    uint32_t code = 0, got = 0;
+    while (got < width) {
+        if (r.pos >= r.limit) {
+            const uint8_t last = raw[r.limit / 8 - 1];
+            if (r.realPiece) in.cur = in.end;
+            if (in.refillGrowing(reversed.table[last])) {
+                r.limit = 64 + 8 * static_cast<uint64_t>(in.end - in.cur);
+                r.realPiece = true;
+            } else {
+                // The input has ended and its status sticks: every later read
+                // would fail the same way, leaving the last byte in the
+                // buffer. A piece of that byte stands for them.
+                std::memset(raw + 8, last, kStandIn);
+                r.limit = 64 + 8 * kStandIn;
+                r.realPiece = false;
+            }
+            raw[7] = last;
+            r.pos = 64;
+        }
+        uint64_t take = width - got;
+        if (take > r.limit - r.pos) take = r.limit - r.pos;
+        uint64_t v;
+        std::memcpy(&v, raw + (r.pos >> 3), 8);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        code |= static_cast<uint32_t>((v >> (r.pos & 7)) & ((uint64_t{1} << take) - 1)) << got;
+        got += static_cast<uint32_t>(take);
+        r.pos += take;
+    }
+    return code;
+}
+
+// Reads codes and spells their strings whole while count allows. Returns
+// with count spent; a string cut by count is left in a register. The state
+// lives in locals here: stores through byte pointers would otherwise make
+// the compiler reload it all after every output byte.
+void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
+    uint64_t* const heads = codec.heads;
+    uint32_t* const links = codec.links;
+    uint8_t* const raw = codec.inRaw;
+    uint32_t entryCount = codec.entryCount;
+    uint32_t width = codec.codeWidth;
+    uint64_t mask = (uint64_t{1} << width) - 1;
+    uint32_t previous = codec.previous;
+    uint8_t* op = out.cur;
+
+    // The bit buffer comes in as the byte read last and its bits not taken.
+    raw[7] = reversed.table[codec.bitBuffer];
+    uint64_t pos = 64 - codec.bitCount, bitLimit = 64;
+    bool realPiece = false;
+
+    auto save = [&]() KELMO_INLINE {
+        codec.entryCount = entryCount;
+        codec.codeWidth = width;
+        codec.widthLimit = 1u << width;
+        codec.previous = previous;
+        const uint64_t touched = (pos + 7) >> 3;  // bytes of inRaw read from
+        const uint8_t last = raw[touched - 1];
+        codec.bitBuffer = reversed.table[last];
+        codec.bitCount = static_cast<uint32_t>(touched * 8 - pos);
+        codec.bits = codec.bitCount ? last >> (8 - codec.bitCount) : 0;
+        if (realPiece) in.cur = codec.inPiece + (touched - 8);
+        out.cur = op;
+    };
+    auto room = [&](uint32_t n) KELMO_INLINE {
+        if (static_cast<uint32_t>(out.end - op) < n) {
+            out.cur = op;
+            out.flush();
+            op = out.cur;
+        }
+    };
+    // The width rule, taken before each code: entryCount + 1 reaching
+    // 2^width widens it. entryCount changes only where an entry is added or
+    // the dictionary reset, so it is checked there.
+    auto checkWidth = [&]() KELMO_INLINE {
+        if ((entryCount + 1) >> width) {
+            width = bitLength(entryCount + 1);
+            mask = (uint64_t{1} << width) - 1;
+        }
+    };
+    checkWidth();
+    auto readCode = [&]() KELMO_INLINE -> uint32_t {
+        if (pos + width <= bitLimit) {
+            uint64_t v;
+            std::memcpy(&v, raw + (pos >> 3), 8);
+            if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+            v >>= pos & 7;
+            pos += width;
+            return static_cast<uint32_t>(v & mask);
+        }
+        // Kept out of the loop's registers: a copy goes to the slow path.
+        tBitReader r{pos, bitLimit, realPiece};
+        const uint32_t code = readCodeAcross(in, r, width);
+        pos = r.pos;
+        bitLimit = r.limit;
+        realPiece = r.realPiece;
+        return code;
+    };
+    // Entry e's string of `length` bytes into the output (room for
+    // length + 8): its head, then its bytes after the head's from the last up
+    // through the parents.
+    auto spell = [&](uint32_t e, uint32_t length, uint64_t head) KELMO_INLINE {
+        storeHead(op, head);
+        if (length > kHeadBytes) {
+            uint8_t* p = op + length - 1;
+            uint8_t* const stop = op + kHeadBytes - 1;
+            do {
+                const uint32_t link = links[e];
+                *p-- = valueOf(link);
+                e = parentOf(link);
+            } while (p != stop);
+        }
+        op += length;
+    };
+    // The first code of an epoch is a single byte.
+    auto firstCode = [&](uint32_t code) KELMO_INLINE {
+        if (code >= codec.alphabetSize) code %= codec.alphabetSize;
+        previous = code;
+        room(1);
+        *op++ = static_cast<uint8_t>(code);
+        --count;
+    };
+
+    if (!codec.haveCode) {
+        codec.haveCode = true;
+        firstCode(readCode());
+    }
+    // The common case in a tight loop: a code wholly inside the piece, a
+    // known string that leaves count to spare and fits the output piece, an
+    // entry that neither widens the code nor fills the dictionary. Anything
+    // else puts the code back (pos) and goes through the full step below.
+    auto run = [&]() KELMO_INLINE {
+        if (entryCount >= codec.maxCodes) return;
+        const uint32_t stopAt = ((1u << width) - 1) < codec.maxCodes ? (1u << width) - 1 : codec.maxCodes;
+        const uint64_t bitSafe = bitLimit >= 16 ? bitLimit - 16 : 0;
+        uint8_t* const opSafe = out.end - (codec.maxCodes + 8);
+        while (pos <= bitSafe && entryCount < stopAt) {
+            // This many codes certainly lie inside the piece and make no
+            // code wider: no need to look at either for each.
+            uint64_t n = (bitSafe - pos) / width + 1;
+            if (n > stopAt - entryCount) n = stopAt - entryCount;
+            do {
+                if (op > opSafe) {
+                    out.cur = op;
+                    out.flush();
+                    op = out.cur;
+                }
+                uint64_t v;
+                std::memcpy(&v, raw + (pos >> 3), 8);
+                if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+                const uint32_t code = static_cast<uint32_t>((v >> (pos & 7)) & mask);
+                if (code >= entryCount) return;
+                const uint64_t head = heads[code];
+                const uint32_t length = depthOf(head) + 1;
+                if (length >= count) return;
+                pos += width;
+                spell(code, length, head);
+                count -= length;
+                const uint8_t first = firstOf(head);
+                heads[entryCount] = extendHead(heads[previous], first);
+                links[entryCount] = makeLink(previous, first);
+                ++entryCount;
+                previous = code;
+            } while (--n);
+        }
+        checkWidth();
+    };
+    while (count > 0) {
+        run();
+        if (count == 0) break;
+        uint32_t code = readCode();
+        if (code >= entryCount) [[unlikely]] {
+            if (code == codec.maxCodes) {
+                codec.entryCount = entryCount;
+                resetDictionary();
+                entryCount = codec.entryCount;
+                width = 0;  // taken again for the next code: 9 bits
+                checkWidth();
+                firstCode(readCode());
+                continue;
+            }
+            if (entryCount >= codec.maxCodes) {
+                code = previous;
+            } else {
+                // The entry the encoder has just made: the previous string and
+                // its own first byte, added as that byte goes out.
+                const uint64_t previousHead = heads[previous];
+                const uint32_t previousLength = depthOf(previousHead) + 1;
+                if (previousLength >= count) {
+                    codec.current = entryCount;
+                    save();
+                    spellPart(out, previous, 0, count);
+                    codec.newEntry = previous;
+                    codec.newPos = count;
+                    return;
+                }
+                const uint8_t first = firstOf(previousHead);
+                const uint64_t head = extendHead(previousHead, first);
+                heads[entryCount] = head;
+                links[entryCount] = makeLink(previous, first);
+                previous = entryCount++;
+                checkWidth();
+                room(previousLength + 1 + 8);
+                spell(previous, previousLength + 1, head);
+                count -= previousLength + 1;
+                continue;
+            }
+        }
+        // A known string; its entry is added one step after its last byte.
+        const uint64_t head = heads[code];
+        const uint32_t length = depthOf(head) + 1;
+        if (length >= count) [[unlikely]] {
+            codec.current = code;
+            if (length > count) {
+                save();
+                spellPart(out, code, 0, count);
+                codec.knownEntry = code;
+                codec.knownPos = count;
+                return;
+            }
+            room(length + 8);
+            spell(code, length, head);
+            codec.knownEntry = code;
+            codec.knownPos = length;
+            break;
+        }
+        room(length + 8);
+        spell(code, length, head);
+        count -= length;
+        if (entryCount < codec.maxCodes) {
+            // The previous string's head was read one code ago: at hand.
+            const uint8_t first = firstOf(head);
+            heads[entryCount] = extendHead(heads[previous], first);
+            links[entryCount] = makeLink(previous, first);
+            ++entryCount;
+            checkWidth();
+        }
+        previous = code;
+    }
+    // With no string pending the current code is the previous one.
+    if (codec.knownEntry == codec.none() && codec.newEntry == codec.none()) codec.current = previous;
+    save();
+}
+
+// A string under way from an earlier call, then codes.
+void decode(tInput& in, tOutput& out, uint32_t count) {
+    const uint32_t none = codec.none();
+    while (count > 0) {
+        if (codec.knownEntry != none) {
+            const uint32_t length = depthOf(codec.heads[codec.knownEntry]) + 1;
+            if (codec.knownPos < length) {
+                uint32_t n = length - codec.knownPos < count ? length - codec.knownPos : count;
+                spellPart(out, codec.knownEntry, codec.knownPos, n);
+                codec.knownPos += n;
+                count -= n;
+                continue;
+            }
+            addEntry(codec.previous, firstOf(codec.heads[codec.knownEntry]));
+            codec.previous = codec.current;
+            codec.knownEntry = none;
+        }
+        if (codec.newEntry != none) {
+            const uint32_t length = depthOf(codec.heads[codec.newEntry]) + 1;
+            if (codec.newPos < length) {
+                uint32_t n = length - codec.newPos < count ? length - codec.newPos : count;
+                spellPart(out, codec.newEntry, codec.newPos, n);
+                codec.newPos += n;
+                count -= n;
+                continue;
+            }
+            const uint8_t c = firstOf(codec.heads[codec.newEntry]);
+            addEntry(codec.previous, c);
+            codec.previous = codec.current;
+            codec.newEntry = none;
+            out.room(1);
+            *out.cur++ = c;
+            --count;
+            continue;
+        }
+        decodeCodes(in, out, count);
+        count = 0;
+    }
+}
+
+}  // namespace
+}  // namespace lzwCodec
+
+using namespace lzwCodec;
+
+void lzwRestartDecoder(uint32_t maxCodes, uint32_t alphabetSize) {
+    ensureTables(maxCodes, alphabetSize);
+    const uint32_t none = codec.none();
+    codec.knownEntry = codec.newEntry = none;
+    codec.knownPos = codec.newPos = 0;
+    resetDictionary();
+    setWidth(codec.entryCount);
+    codec.bitBuffer = 0;
+    codec.bits = 0;
+    codec.bitCount = 0;
+    codec.haveCode = false;
+    codec.previous = codec.current = none;
+}
+
+void lzwDecode(cStream* input, cStream* output, uint32_t count) {
+    if (count == 0) return;
+    if (!codec.capacity) lzwRestartDecoder(kDefaultMaxCodes, kDefaultAlphabet);
+    tInput in(input, true);
+    {
+        tOutput out(output, false);
+        decode(in, out, count);
+    }
+    in.finish();
+}
+
+void lzwEndMember() {}
