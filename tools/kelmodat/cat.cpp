@@ -1,8 +1,11 @@
 // kelmodat cat: one member's bytes to standard output, found as the reader finds it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "archive/lzw.h"
 #include "kelmodat.h"
 
 namespace {
@@ -32,8 +35,20 @@ int kelmodatCat(int argc, char** argv) {
         kelmodat::error("%s: no member %s", archive.path.c_str(), argv[first + 1]);
         return 1;
     }
-    const std::string bytes = archive.read(*member);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    // Decoded straight to standard output in pieces, from where the reader's
+    // walk leaves the archive file: the bytes the reader gets, never held whole.
+    const tArchiveRecord& record = member->record;
+    kelmodat::tDescriptorOutput out(STDOUT_FILENO);
+    archiveFile->reset();
+    archiveFile->seek(record.dataStart);
+    if (record.method == amStored) {
+        out.copyFrom(archiveFile, record.memberSize);
+    } else if (record.method == amLzw) {
+        lzwRestartDecoder(16383, 256);
+        lzwDecode(archiveFile, &out, record.memberSize);
+        lzwEndMember();
+    }
+    if (out.status != 0) {
         kelmodat::error("cat: cannot write to standard output");
         return 1;
     }

@@ -62,4 +62,36 @@ public:
 // false on a write error (errno tells which).
 bool writeAll(int fd, const std::string& bytes);
 
+// A stream over a part of a file open as a descriptor: bytes [base, base +
+// length) read as positions 0..length, as a file stream reads them (a read
+// that would pass the end fails with stShort). No buffer of its own: each
+// read is one pread.
+class tDescriptorInput : public cStream {
+public:
+    tDescriptorInput(int fd, uint64_t base, uint64_t length) : fd(fd), base(base), length(length) {}
+    uint32_t getPos() override { return static_cast<uint32_t>(pos); }
+    uint32_t getSize() override { return static_cast<uint32_t>(length); }
+    void read(void* buffer, uint32_t count) override;
+    void seek(uint32_t to) override { pos = to; }
+    int failure = 0;  // errno of a failed read, 0 for a short one
+
+private:
+    int fd;
+    uint64_t base, length, pos = 0;
+};
+
+// A stream that writes at a descriptor's own position with plain writes (so
+// also to a pipe), counting the bytes; the first error sticks (stShort) and
+// its errno is kept.
+class tDescriptorOutput : public cStream {
+public:
+    explicit tDescriptorOutput(int fd) : fd(fd) {}
+    void write(const void* buffer, uint32_t count) override;
+    uint64_t written = 0;
+    int failure = 0;
+
+private:
+    int fd;
+};
+
 }  // namespace kelmodat

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,41 +39,64 @@ void put32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
 }
 
-std::string memoryContents(cMemoryStream& s) {
-    std::string out(s.getSize(), '\0');
-    s.seek(0);
-    if (!out.empty()) s.read(out.data(), static_cast<uint32_t>(out.size()));
-    return out;
+// type, length, name length, name, reserved 4 + 1, size, reserved 4, method
+std::string recordHeader(const std::string& name, uint32_t length, uint32_t size, uint8_t method) {
+    std::string rec;
+    rec.push_back(static_cast<char>(artMember));
+    put32(rec, length);
+    put32(rec, static_cast<uint32_t>(name.size()));
+    rec += name;
+    put32(rec, 0);
+    rec.push_back('\0');
+    put32(rec, size);
+    put32(rec, 0);
+    rec.push_back(static_cast<char>(method));
+    return rec;
 }
 
-std::string lzwEncoded(const std::string& bytes) {
-    cMemoryStream in(0, 0x10000), out(0, 0x10000);
-    if (!bytes.empty()) in.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    in.seek(0);
-    lzwOpenEncoder(16383, 256);
-    lzwEncode(&in, &out, static_cast<uint32_t>(bytes.size()));
-    lzwFinish();
-    return memoryContents(out);
-}
+// Pieces of a file moved through memory when a member is stored or checked.
+constexpr uint32_t kCopyPiece = 1 << 18;
 
-// The decoder must give the bytes back: a member that would not is not written.
-bool lzwDecodesTo(const std::string& codes, const std::string& bytes) {
-    cMemoryStream in(0, 0x10000), out(0, 0x10000);
-    if (!codes.empty()) in.write(codes.data(), static_cast<uint32_t>(codes.size()));
-    in.seek(0);
-    lzwRestartDecoder(16383, 256);
-    lzwDecode(&in, &out, static_cast<uint32_t>(bytes.size()));
-    lzwEndMember();
-    return memoryContents(out) == bytes;
-}
+// Takes the decoder's output and compares it with the file it was encoded
+// from, piece by piece.
+class tCompare : public cStream {
+public:
+    explicit tCompare(int fd) : source(fd, 0, UINT32_MAX), piece(kCopyPiece) {}
+    void write(const void* buffer, uint32_t count) override {
+        const auto* p = static_cast<const char*>(buffer);
+        while (count > 0 && same) {
+            const uint32_t n = count < kCopyPiece ? count : kCopyPiece;
+            source.seek(static_cast<uint32_t>(done));
+            source.read(piece.data(), n);
+            same = source.status == 0 && std::memcmp(piece.data(), p, n) == 0;
+            done += n;
+            p += n;
+            count -= n;
+        }
+    }
+    bool same = true;
 
-bool readFile(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return false;
-    bytes = s.str();
+private:
+    kelmodat::tDescriptorInput source;
+    std::vector<char> piece;
+    uint64_t done = 0;
+};
+
+// Appends size bytes of the file to out; false when they cannot be read
+// (failure: the errno, or 0 when the file is shorter now).
+bool copyStored(int fd, uint32_t size, kelmodat::tDescriptorOutput& out, int& failure) {
+    kelmodat::tDescriptorInput in(fd, 0, size);
+    std::vector<char> piece(kCopyPiece);
+    for (uint32_t done = 0; done < size && out.status == 0;) {
+        const uint32_t n = size - done < kCopyPiece ? size - done : kCopyPiece;
+        in.read(piece.data(), n);
+        if (in.status != 0) {
+            failure = in.failure;
+            return false;
+        }
+        out.write(piece.data(), n);
+        done += n;
+    }
     return true;
 }
 
@@ -212,39 +233,73 @@ int kelmodatPack(int argc, char** argv) {
         ::unlink(temp.c_str());
         return 1;
     };
-    uint64_t total = 0;
+    // Each member is encoded straight into the archive, piece by piece; when
+    // the stored form turns out smaller, it is written over the codes. The
+    // record's length and method are put in once its data is written.
+    kelmodat::tDescriptorOutput out(fd);
     for (const auto& f : files) {
-        std::string bytes;
-        if (!readFile(f.path, bytes)) return abandon(f.path.c_str(), std::strerror(errno ? errno : EIO));
-        if (bytes.size() > UINT32_MAX) return abandon(f.path.c_str(), "larger than 4 GB");
+        const int in = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) return abandon(f.path.c_str(), std::strerror(errno));
+        auto fail = [&](const char* what, const std::string& detail) {
+            ::close(in);
+            return abandon(what, detail);
+        };
+        auto writeFailed = [&]() { return fail(outArg, std::strerror(out.failure ? out.failure : EIO)); };
+        struct stat before;
+        if (fstat(in, &before) != 0) return fail(f.path.c_str(), std::strerror(errno));
+        if (static_cast<uint64_t>(before.st_size) > UINT32_MAX) return fail(f.path.c_str(), "larger than 4 GB");
+        const uint32_t size = static_cast<uint32_t>(before.st_size);
+        const uint64_t recordStart = out.written;
+        std::string header = recordHeader(f.name, 0, size, amStored);
+        out.write(header.data(), static_cast<uint32_t>(header.size()));
+        if (out.status != 0) return writeFailed();
+        const uint64_t dataStart = out.written;
         uint8_t method = amStored;
-        std::string data;
         if (choice != mcStore) {
-            std::string codes = lzwEncoded(bytes);
-            if (choice == mcLzw || codes.size() < bytes.size()) {
-                if (!lzwDecodesTo(codes, bytes)) return abandon(f.name.c_str(), "the LZW code does not decode back");
+            kelmodat::tDescriptorInput bytes(in, 0, size);
+            lzwOpenEncoder(16383, 256);
+            lzwEncode(&bytes, &out, size);
+            lzwFinish();
+            if (bytes.status != 0)
+                return fail(f.path.c_str(), bytes.failure ? std::strerror(bytes.failure) : "changed while it was packed");
+            if (out.status != 0) return writeFailed();
+            const uint64_t codes = out.written - dataStart;
+            if (choice == mcLzw || codes < size) {
+                // The decoder must give the bytes back: a member that would not is not written.
+                kelmodat::tDescriptorInput codeStream(fd, dataStart, codes);
+                tCompare compare(in);
+                lzwRestartDecoder(16383, 256);
+                lzwDecode(&codeStream, &compare, size);
+                lzwEndMember();
+                if (!compare.same || codeStream.failure) return fail(f.name.c_str(), "the LZW code does not decode back");
                 method = amLzw;
-                data = std::move(codes);
+            } else {
+                if (::lseek(fd, static_cast<off_t>(dataStart), SEEK_SET) < 0) return fail(outArg, std::strerror(errno));
+                out.written = dataStart;
             }
         }
-        if (method == amStored) data = bytes;
-        // type, length, name length, name, reserved 4 + 1, size, reserved 4, method, data
-        std::string rec;
-        rec.push_back(static_cast<char>(artMember));
-        const uint64_t length = 18 + f.name.size() + data.size();
+        if (method == amStored) {
+            int failure = 0;
+            if (!copyStored(in, size, out, failure))
+                return fail(f.path.c_str(), failure ? std::strerror(failure) : "changed while it was packed");
+            if (out.status != 0) return writeFailed();
+        }
+        // What was encoded, checked and stored is one and the same file.
+        struct stat after;
+        if (fstat(in, &after) != 0 || after.st_size != before.st_size ||
+            after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+            return fail(f.path.c_str(), "changed while it was packed");
+        ::close(in);
+        const uint64_t length = out.written - recordStart - 5;
         if (length > UINT32_MAX) return abandon(f.name.c_str(), "record larger than 4 GB");
-        put32(rec, static_cast<uint32_t>(length));
-        put32(rec, static_cast<uint32_t>(f.name.size()));
-        rec += f.name;
-        put32(rec, 0);
-        rec.push_back('\0');
-        put32(rec, static_cast<uint32_t>(bytes.size()));
-        put32(rec, 0);
-        rec.push_back(static_cast<char>(method));
-        total += rec.size() + data.size();
-        if (total > UINT32_MAX) return abandon(outArg, "the archive would be larger than 4 GB");
-        if (!kelmodat::writeAll(fd, rec) || !kelmodat::writeAll(fd, data)) return abandon(outArg, std::strerror(errno));
+        if (out.written > UINT32_MAX) return abandon(outArg, "the archive would be larger than 4 GB");
+        header = recordHeader(f.name, static_cast<uint32_t>(length), size, method);
+        if (::pwrite(fd, header.data(), header.size(), static_cast<off_t>(recordStart)) !=
+            static_cast<ssize_t>(header.size()))
+            return abandon(outArg, std::strerror(errno ? errno : EIO));
     }
+    // A stored member written over longer codes leaves their tail behind it.
+    if (::ftruncate(fd, static_cast<off_t>(out.written)) != 0) return abandon(outArg, std::strerror(errno));
     mode_t mask = umask(0);
     umask(mask);
     if (fchmod(fd, 0666 & ~mask) != 0 || fsync(fd) != 0) return abandon(outArg, std::strerror(errno));
