@@ -10,6 +10,8 @@ namespace {
 
 const int logoWidth = 512, logoHeight = 200;
 
+}  // namespace
+
 // Gold chrome: light sky above the horizon at mid-height, dark ground just below it
 // rising to a warm glow at the bottom.
 tPaint chrome(double top, double height) {
@@ -36,8 +38,6 @@ void glint(cCanvas& c, double x, double y, double size) {
     c.fill(polygon({{x, y - size * 1.5}, {x + size * 0.14, y}, {x, y + size * 1.5}, {x - size * 0.14, y}}),
            rgb(255, 255, 240));
 }
-
-}  // namespace
 
 std::string makeLogo(const tFonts& fonts) {
     cCanvas c(logoWidth, logoHeight, rgb(0, 0, 0));

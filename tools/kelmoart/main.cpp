@@ -14,6 +14,7 @@ namespace {
 
 const char usageText[] =
     "usage: kelmoart --out DIR --fonts DIR [--fonts DIR...] [ITEM...]\n"
+    "       kelmoart --icon SIZE -o FILE.png\n"
     "       kelmoart --list\n"
     "\n"
     "Writes the pictures (IMAGES/*.bmp, 8-bit BMP) and mouse cursors (CURSORS/*.cur)\n"
@@ -23,6 +24,9 @@ const char usageText[] =
     "  --out DIR     the folder that receives IMAGES/ and CURSORS/\n"
     "  --fonts DIR   a folder holding label16.sft, sanss11.sft, sanssb11.sft and\n"
     "                system16.sft (searched in the order given)\n"
+    "  --icon SIZE   draw the reader's application icon, SIZE x SIZE pixels\n"
+    "                (16 to 1024), as an RGBA PNG; needs no fonts\n"
+    "  -o FILE       the icon's file\n"
     "  --list        print every item's name and file, then stop\n"
     "  -h, --help    this text\n";
 
@@ -40,10 +44,21 @@ bool makeFolders(const std::string& path) {
     return true;
 }
 
+// A whole decimal number from 16 to 1024, or 0.
+int iconSize(const std::string& text) {
+    if (text.empty() || text.size() > 4) return 0;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + (c - '0');
+    }
+    return v >= 16 && v <= 1024 ? v : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out;
+    std::string out, iconFile, iconText;
     std::vector<std::string> fontDirs, wanted;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
@@ -54,6 +69,9 @@ int main(int argc, char** argv) {
         } else if (a == "--out" || a == "--fonts") {
             if (i + 1 >= argc) fail(a + " needs a folder");
             (a == "--out" ? out : fontDirs.emplace_back()) = argv[++i];
+        } else if (a == "--icon" || a == "-o") {
+            if (i + 1 >= argc) fail(a + (a == "-o" ? " needs a file" : " needs a size"));
+            (a == "-o" ? iconFile : iconText) = argv[++i];
         } else if (a == "--list") {
             list = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -61,6 +79,18 @@ int main(int argc, char** argv) {
         } else {
             wanted.push_back(a);
         }
+    }
+
+    if (!iconText.empty() || !iconFile.empty()) {
+        if (!out.empty() || !fontDirs.empty() || !wanted.empty() || list)
+            fail("--icon is used alone, with -o (try --help)");
+        const int size = iconSize(iconText);
+        if (iconText.empty()) fail("-o is used with --icon (try --help)");
+        if (!size) fail("--icon: '" + iconText + "' is not a size from 16 to 1024");
+        if (iconFile.empty()) fail("--icon needs -o FILE.png");
+        std::string error;
+        if (!art::writePngRgba(art::makeIcon(size), iconFile, error)) fail(error);
+        return 0;
     }
 
     std::vector<art::tItem> items = art::allItems();

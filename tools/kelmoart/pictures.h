@@ -41,6 +41,14 @@ std::vector<tItem> allItems();
 // receives the advance of the whole word.
 cShape wordmark(double x, double y, double capHeight, double lean, double& width);
 
+// One letter of that word, placed as it would stand first in the word.
+cShape wordmarkLetter(char letter, double x, double y, double capHeight, double lean, double& width);
+
+// The logo's gold chrome over a face whose caps start at `top` and are `height` tall,
+// and its four-pointed glint. The icon shares both.
+tPaint chrome(double top, double height);
+void glint(cCanvas& canvas, double x, double y, double size);
+
 // The makers: desktop.cpp, logo.cpp, buttons.cpp (the bar with the buttons), cursors.cpp.
 std::string makeDesktop(const tFonts& fonts);
 std::string makeLogo(const tFonts& fonts);
@@ -50,6 +58,13 @@ std::string makeArrowButton(const tFonts& fonts, bool forward, bool highlighted)
 std::string makeToMainButton(const tFonts& fonts, bool highlighted);
 std::string makeNormalCursor();
 std::string makeHandCursor();
+
+// The reader's application icon: the logo's chrome K on a dark tile, size x size
+// pixels with coverage as opacity (icon.cpp).
+cCanvas makeIcon(int size);
+// The canvas as an 8-bit RGBA PNG file (pngfile.cpp); false with `error` set when
+// the file cannot be written.
+bool writePngRgba(const cCanvas& canvas, const std::string& path, std::string& error);
 
 // Draws text so that its cells' baseline row falls on `baseline`; returns the end x.
 int textOnBaseline(cCanvas& canvas, const cSftFont& font, int x, int baseline, const std::string& text, tColour c,

@@ -51,6 +51,25 @@ cShape letterO(double& advance) {
     return s;
 }
 
+cShape letterShape(char letter, double& advance) {
+    // clang-format off
+    switch (letter) {
+        case 'K': return letterK(advance);
+        case 'E': return letterE(advance);
+        case 'L': return letterL(advance);
+        case 'M': return letterM(advance);
+        default: return letterO(advance);
+    }
+    // clang-format on
+}
+
+// Cap height 100 to capHeight, then leaning forward: the top row moves right by
+// lean x height, the bottom row stays.
+tTransform placement(double x, double y, double capHeight, double lean) {
+    double k = capHeight / 100;
+    return tTransform::scale(k, k).then(tTransform::shear(-lean)).then(tTransform::translate(x + lean * capHeight, y));
+}
+
 }  // namespace
 
 cShape wordmark(double x, double y, double capHeight, double lean, double& width) {
@@ -59,25 +78,22 @@ cShape wordmark(double x, double y, double capHeight, double lean, double& width
     const std::string letters = "KELMO";
     for (size_t i = 0; i < letters.size(); ++i) {
         double advance = 0;
-        cShape letter;
-        // clang-format off
-        switch (letters[i]) {
-            case 'K': letter = letterK(advance); break;
-            case 'E': letter = letterE(advance); break;
-            case 'L': letter = letterL(advance); break;
-            case 'M': letter = letterM(advance); break;
-            default: letter = letterO(advance); break;
-        }
-        // clang-format on
+        cShape letter = letterShape(letters[i], advance);
         word.add(letter.transformed(tTransform::translate(pen, 0)));
         pen += advance + (i + 1 < letters.size() ? gap : 0);
     }
-    double k = capHeight / 100;
+    const double k = capHeight / 100;
     width = pen * k + lean * capHeight;
-    // Leaning forward: the top row moves right by lean x height, the bottom row stays.
-    tTransform t =
-        tTransform::scale(k, k).then(tTransform::shear(-lean)).then(tTransform::translate(x + lean * capHeight, y));
+    const tTransform t = placement(x, y, capHeight, lean);
     return word.transformed(t);
+}
+
+cShape wordmarkLetter(char letter, double x, double y, double capHeight, double lean, double& width) {
+    double advance = 0;
+    cShape shape = letterShape(letter, advance);
+    const double k = capHeight / 100;
+    width = advance * k + lean * capHeight;
+    return shape.transformed(placement(x, y, capHeight, lean));
 }
 
 }  // namespace art
