@@ -5,6 +5,12 @@
 
 namespace platform {
 
+// The sizes a backend opens: the three VESA modes of the reader. Anything else
+// is refused by both, as the video BIOS refused a mode it did not have.
+inline bool isVideoMode(int width, int height) {
+    return (width == 640 && height == 480) || (width == 800 && height == 600) || (width == 1024 && height == 768);
+}
+
 class cBackend {
 public:
     virtual ~cBackend() = default;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/close_request.h"
 #include "platform/png_file.h"
@@ -17,6 +18,7 @@ constexpr int32_t secondsPerDay = 24 * 3600;
 
 void cHeadlessBackend::reset() {
     frame.clear();
+    shown.clear();
     width = height = 0;
     open = false;
     keyBuffer.clear();
@@ -66,9 +68,11 @@ void cHeadlessBackend::advanceClock(uint32_t ms) {
 }
 
 bool cHeadlessBackend::videoOpen(int w, int h) {
-    const bool known = (w == 640 && h == 480) || (w == 800 && h == 600) || (w == 1024 && h == 768);
-    if (!known) return false;
+    if (!isVideoMode(w, h)) return false;
+    // The mode already set stays as it is, frame and monitor, as the window does.
+    if (open && w == width && h == height) return true;
     frame.assign(static_cast<size_t>(w) * h, 0);
+    shown.assign(frame.size(), 0);
     width = w;
     height = h;
     open = true;
@@ -79,14 +83,31 @@ bool cHeadlessBackend::videoOpen(int w, int h) {
 void cHeadlessBackend::videoClose() {
     open = false;
     frame.clear();
+    shown.clear();
+}
+
+void cHeadlessBackend::videoUpdate(int left, int top, int right, int bottom) {
+    if (!open) return;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right >= width) right = width - 1;
+    if (bottom >= height) bottom = height - 1;
+    if (left > right || top > bottom) return;
+    const size_t length = static_cast<size_t>(right - left + 1) * sizeof(uint16_t);
+    for (int y = top; y <= bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * width + left;
+        std::memcpy(shown.data() + at, frame.data() + at, length);
+    }
 }
 
 bool cHeadlessBackend::writePng(const char* path) const {
-    return open && path && writePng565(path, frame.data(), width, height);
+    return open && path && writePng565(path, shown.data(), width, height);
 }
 
 bool cHeadlessBackend::mouseReset() {
-    pointer.reset(open ? width : 640, open ? height : 480);
+    // No window, no mouse: the pointer lives in the window, as in the SDL backend.
+    if (!open) return false;
+    pointer.reset(width, height);
     return true;
 }
 
@@ -165,6 +186,15 @@ void cHeadlessBackend::takeCommands() {
             case tScriptCommand::key:
                 if (keyBuffer.full()) return;
                 keyBuffer.put(c.charCode, c.scanCode);
+                awaiting = tAwait::key;
+                awaitedKeys = keyBuffer.keysRead() + static_cast<uint64_t>(keyBuffer.size());
+                ++next;
+                pollsWithoutProgress = 0;
+                return;
+            case tScriptCommand::wheel:
+                // As one turn of the real wheel: the keys it gives, no more
+                // than the buffer takes.
+                keyBuffer.putWheel(c.steps);
                 awaiting = tAwait::key;
                 awaitedKeys = keyBuffer.keysRead() + static_cast<uint64_t>(keyBuffer.size());
                 ++next;

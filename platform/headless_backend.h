@@ -1,5 +1,6 @@
-// The machine without a window: the presented frame lives in memory, the
-// clocks are virtual, and input comes from a script or from the test that
+// The machine without a window: the frame and the monitor live in memory (the
+// frame reaches the monitor only through videoUpdate, as the window's texture
+// does), the clocks are virtual, and input comes from a script or from the test that
 // drives it in-process.
 #pragma once
 #include <cstdint>
@@ -31,8 +32,9 @@ public:
     void advanceClock(uint32_t ms);
     cKeyBuffer& keys() { return keyBuffer; }
     cMouseState& mouse() { return pointer; }
-    // The frame, or none when closed.
-    const uint16_t* monitor() const { return open ? frame.data() : nullptr; }
+    // What the monitor shows: the rectangles of the frame given to
+    // videoUpdate since the mode was opened; none when closed.
+    const uint16_t* monitor() const { return open ? shown.data() : nullptr; }
     bool writePng(const char* path) const;
 
     bool videoOpen(int width, int height) override;
@@ -41,7 +43,7 @@ public:
     uint16_t* videoFrame() override { return open ? frame.data() : nullptr; }
     int videoWidth() const override { return width; }
     int videoHeight() const override { return height; }
-    void videoUpdate(int, int, int, int) override {}
+    void videoUpdate(int left, int top, int right, int bottom) override;
 
     bool mouseReset() override;
     void mouseState(int& x, int& y, uint16_t& buttons) override;
@@ -67,6 +69,7 @@ private:
     [[noreturn]] void giveUp(const char* why);
 
     std::vector<uint16_t> frame;
+    std::vector<uint16_t> shown;
     int width = 0, height = 0;
     bool open = false;
 

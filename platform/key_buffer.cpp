@@ -1,6 +1,8 @@
 // The 16-key buffer shared by both backends.
 #include "platform/key_buffer.h"
 
+#include "platform/pc_keys.h"
+
 namespace platform {
 
 bool cKeyBuffer::put(uint8_t charCode, uint8_t scanCode) {
@@ -8,6 +10,12 @@ bool cKeyBuffer::put(uint8_t charCode, uint8_t scanCode) {
     keys[(first + count) % capacity] = {charCode, scanCode};
     ++count;
     return true;
+}
+
+void cKeyBuffer::putWheel(int steps) {
+    const uint8_t scan = steps > 0 ? pckeys::scanUp : pckeys::scanDown;
+    const int keys = steps < 0 ? -steps : steps;
+    for (int i = 0; i < keys && i < wheelKeysPerTurn; ++i) put(0, scan);
 }
 
 int cKeyBuffer::read() {

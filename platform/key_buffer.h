@@ -13,6 +13,11 @@ public:
     // charCode 0 marks an extended key, whose scan code is read second; for an
     // ordinary key only the character is ever read.
     bool put(uint8_t charCode, uint8_t scanCode);
+    // One turn of the mouse wheel, as the DOS wheel drivers gave it: Up for
+    // each notch away from the reader (steps > 0), Down for each towards,
+    // at most wheelKeysPerTurn keys; what the buffer has no room for is lost.
+    static constexpr int wheelKeysPerTurn = 3;
+    void putWheel(int steps);
     bool full() const { return count == capacity; }
     bool empty() const { return count == 0; }
     int size() const { return count; }

@@ -22,23 +22,31 @@ void init();
 bool isHeadless();
 
 // ---- display ("video BIOS") ----
-// Opens a window (or the headless frame) of exactly width x height pixels.
-// false when no display can be opened.
+// Opens a window (or the headless frame) of exactly width x height pixels,
+// black. Only the reader's three modes are known: 640x480, 800x600 and
+// 1024x768; any other size, or no display to open, gives false. The mode
+// already open is kept as it is; another one closes it first.
 bool videoOpen(int width, int height);
 // Closes the window; reports print on the terminal afterwards.
 void videoClose();
 bool videoIsOpen();
-// The frame the monitor shows: width x height 5-6-5 pixels, row after row.
-// Writing into it is writing into video memory; it reaches the monitor with
-// the next videoUpdate or poll.
+// The frame behind the monitor: width x height 5-6-5 pixels, row after row;
+// none when closed. Writing into it is writing into video memory, but only
+// the rectangles given to videoUpdate reach the monitor: a pixel written and
+// never updated is not seen, in the window or in a headless snapshot.
 uint16_t* videoFrame();
 int videoWidth();
 int videoHeight();
-// The rectangle (inclusive corners) of the frame changed; shows it now.
+// The rectangle (inclusive corners, clipped to the frame) of the frame
+// changed: it goes to the monitor. The headless monitor takes it at once; the
+// window shows it by the next poll, or at once when it has not been redrawn
+// for a few milliseconds.
 void videoUpdate(int left, int top, int right, int bottom);
 
 // ---- mouse ("interrupt 33h") ----
-// Reset and detect: true when a mouse is present.
+// Reset and detect: true when a mouse is present, which is while a frame is
+// open (the pointer lives in the window). The ranges become the whole frame
+// and the pointer goes to its centre.
 bool mouseReset();
 // Position and buttons (bit 0 left, bit 1 right).
 void mouseState(int& x, int& y, uint16_t& buttons);

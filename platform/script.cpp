@@ -190,6 +190,16 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
                 c.scanCode = 0;
                 list.push_back(c);
             }
+        } else if (command == "wheel") {
+            if (args < 1 || args > 2) return fail("'wheel' takes up or down and an optional count");
+            const std::string& way = words[1];
+            if (way != "up" && way != "down") return fail("'wheel': '" + words[1] + "' is neither up nor down");
+            long long n = 1;
+            if (args == 2 && !parseNumber(words[2], 1, mostWheelSteps, n))
+                return fail("'wheel': '" + words[2] + "' is not a count from 1 to " + std::to_string(mostWheelSteps));
+            c.kind = tScriptCommand::wheel;
+            c.steps = static_cast<int32_t>(way == "up" ? n : -n);
+            list.push_back(c);
         } else if (command == "snap") {
             if (args != 1) return fail("'snap' takes one argument, the PNG file's name");
             if (!endsWithPng(words[1])) return fail("'snap': '" + words[1] + "' does not end in .png");

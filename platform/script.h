@@ -7,6 +7,8 @@
 //   click BUTTON       press, then release at a later poll
 //   key K              one key: a character (key n) or a name (alt-x, up, f1...)
 //   text WORDS         types the rest of the line after one blank
+//   wheel up|down [N]  the wheel turns N notches (1 if not given) in one go,
+//                      which gives arrow keys as the real wheel does
 //   snap FILE.png      writes what the monitor shows as a PNG
 //
 // Lines whose first non-blank character is '#' and blank lines are ignored.
@@ -18,7 +20,7 @@
 namespace platform {
 
 struct tScriptCommand {
-    enum tKind : uint8_t { wait, move, press, release, key, snap };
+    enum tKind : uint8_t { wait, move, press, release, key, snap, wheel };
     tKind kind = wait;
     int line = 0;              // where it was written (click and text make several)
     uint32_t ms = 0;           // wait
@@ -27,11 +29,13 @@ struct tScriptCommand {
     uint8_t charCode = 0;      // key: 0 for an extended key...
     uint8_t scanCode = 0;      // ...whose scan code this is
     std::string file;          // snap
+    int32_t steps = 0;         // wheel: notches, > 0 up (away from the reader)
 };
 
 class cScript {
 public:
     static constexpr uint32_t longestWait = 3600000;  // one hour of virtual time
+    static constexpr int32_t mostWheelSteps = 1000;
 
     // Parses the text of a script called name (for messages). false on the
     // first bad line, with error "name:line: message".

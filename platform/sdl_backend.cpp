@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -11,7 +10,6 @@
 #include <thread>
 
 #include "platform/close_request.h"
-#include "platform/pc_keys.h"
 #include "platform/sdl_keys.h"
 #include "platform/utf8.h"
 
@@ -40,8 +38,6 @@ bool askedFor(const char* driver) {
     }
     return false;
 }
-
-constexpr int maxWheelKeys = 3;  // per wheel event
 
 }  // namespace
 
@@ -75,7 +71,7 @@ void cSdlBackend::timeOfDay(int& hours, int& minutes, int& seconds) {
 }
 
 bool cSdlBackend::videoOpen(int w, int h) {
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
+    if (!isVideoMode(w, h)) return false;
     if (window && w == width && h == height) return true;
     if (window) videoClose();
 
@@ -243,8 +239,7 @@ void cSdlBackend::handle(const SDL_Event& e) {
             // The wheel turns into arrow keys, as the wheel drivers of DOS did.
             int steps = e.wheel.y;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-            const uint8_t scan = steps > 0 ? pckeys::scanUp : pckeys::scanDown;
-            for (int i = 0; i < std::min(std::abs(steps), maxWheelKeys); ++i) keyBuffer.put(0, scan);
+            keyBuffer.putWheel(steps);
             break;
         }
         default:

@@ -21,6 +21,7 @@ std::string describe(const tScriptCommand& c) {
         case tScriptCommand::release: return "release " + std::to_string(c.button);
         case tScriptCommand::key: return "key " + std::to_string(c.charCode) + "/" + std::to_string(c.scanCode);
         case tScriptCommand::snap: return "snap " + c.file;
+        case tScriptCommand::wheel: return "wheel " + std::to_string(c.steps);
     }
     return "?";
 }
@@ -64,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         tGoodCase{"key backspace", {"key 8/14"}},
         tGoodCase{"text hi you", {"key 104/0", "key 105/0", "key 32/0", "key 121/0", "key 111/0", "key 117/0"}},
         tGoodCase{"text  x", {"key 32/0", "key 120/0"}}, tGoodCase{"text #1", {"key 35/0", "key 49/0"}},
+        tGoodCase{"wheel up", {"wheel 1"}}, tGoodCase{"wheel down", {"wheel -1"}},
+        tGoodCase{"wheel  up 4 ", {"wheel 4"}}, tGoodCase{"wheel down 1000", {"wheel -1000"}},
         tGoodCase{"snap shot.png", {"snap shot.png"}}, tGoodCase{"snap out/A.PNG", {"snap out/A.PNG"}},
         tGoodCase{"# a comment\n\n   # another\n\t\nwait 5\r\nkey a\r\n", {"wait 5", "key 97/0"}},
         tGoodCase{"", {}}));
@@ -116,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
         tBadCase{"text 5 \xE2\x82\xAC", "s.txt:1: 'text': U+20AC cannot be typed"},
         tBadCase{"text \xFF", "s.txt:1: 'text': not valid UTF-8"},
         tBadCase{"text \xC0\xAF", "s.txt:1: 'text': not valid UTF-8"},
+        tBadCase{"wheel", "s.txt:1: 'wheel' takes up or down and an optional count"},
+        tBadCase{"wheel up 1 2", "s.txt:1: 'wheel' takes up or down and an optional count"},
+        tBadCase{"wheel left", "s.txt:1: 'wheel': 'left' is neither up nor down"},
+        tBadCase{"wheel down 0", "s.txt:1: 'wheel': '0' is not a count from 1 to 1000"},
+        tBadCase{"wheel up -2", "s.txt:1: 'wheel': '-2' is not a count from 1 to 1000"},
+        tBadCase{"wheel up 1001", "s.txt:1: 'wheel': '1001' is not a count from 1 to 1000"},
         tBadCase{"snap", "s.txt:1: 'snap' takes one argument, the PNG file's name"},
         tBadCase{"snap a b.png", "s.txt:1: 'snap' takes one argument, the PNG file's name"},
         tBadCase{"snap shot.jpg", "s.txt:1: 'snap': 'shot.jpg' does not end in .png"},

@@ -39,6 +39,7 @@ TEST_F(Snapshot, WidensEachComponentByRepeatingItsTopBits) {
     uint16_t* frame = platform::videoFrame();
     for (size_t i = 0; i < std::size(cases); ++i) frame[i * 3 + 800] = cases[i].pixel;  // row 1, every third pixel
     frame[800 * 600 - 1] = 0xF800;
+    platform::videoUpdate(0, 0, 799, 599);
     process::tTempDir dir;
     ASSERT_TRUE(headless::writePng(dir.file("a.png").c_str()));
     int w = 0, h = 0;
@@ -82,8 +83,14 @@ TEST_F(Snapshot, ScriptTakesItOnceTheInputBeforeItHasBeenSeen) {
     // A reader that marks where the pointer went and what was typed.
     for (int pass = 0; pass < 100; ++pass) {
         cEvent e = nextEvent();
-        if (e.what == evMouseMove) platform::videoFrame()[e.y * 800 + e.x] = 0xFFFF;
-        if (e.what == evKeyDown && e.charCode == 'w') platform::videoFrame()[0] = 0xF800;
+        if (e.what == evMouseMove) {
+            platform::videoFrame()[e.y * 800 + e.x] = 0xFFFF;
+            platform::videoUpdate(e.x, e.y, e.x, e.y);
+        }
+        if (e.what == evKeyDown && e.charCode == 'w') {
+            platform::videoFrame()[0] = 0xF800;
+            platform::videoUpdate(0, 0, 0, 0);
+        }
         if (e.what == evKeyDown && e.keyCode == kbAltX) break;
     }
     int w = 0, h = 0;
