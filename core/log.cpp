@@ -5,12 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/display.h"
-#include "ui/cursor.h"
-
 namespace {
 std::FILE* logHandle = nullptr;
 tFatalHandler fatalHandler = nullptr;
+tReleasePointerHook releasePointerHook = nullptr;
+tLeaveGraphicsHook leaveGraphicsHook = nullptr;
+
+// Leaves graphics mode; true when it was on.
+bool leaveGraphics() { return leaveGraphicsHook && leaveGraphicsHook(); }
+
+// The cursors go before the mode, so that the pointer is taken off the frame
+// while there is one.
+void releaseScreen() {
+    if (releasePointerHook) releasePointerHook();
+    leaveGraphics();
+}
 
 [[noreturn]] void endProgram() {
     std::fflush(stdout);
@@ -19,6 +28,11 @@ tFatalHandler fatalHandler = nullptr;
 }  // namespace
 
 void setFatalHandler(tFatalHandler handler) { fatalHandler = handler; }
+
+void setReportHooks(tReleasePointerHook releasePointer, tLeaveGraphicsHook leaveGraphics) {
+    releasePointerHook = releasePointer;
+    leaveGraphicsHook = leaveGraphics;
+}
 
 void logOpen(const char* name) { logHandle = std::fopen(name, "w+b"); }
 
@@ -36,8 +50,7 @@ void logLine(const char* text) {
 }
 
 void report(const char* level, const char* text) {
-    bool graphics = isGraphicsMode();
-    if (graphics) restoreTextMode();
+    const bool graphics = leaveGraphics();
     std::printf("%s: %s\n", level, text);
     if (graphics) endProgram();
 }
@@ -48,14 +61,12 @@ void reportWarning(const char* text) { report("Warning", text); }
 
 void reportFatal(const char* text) {
     if (fatalHandler) {
-        doneCursors();
-        restoreTextMode();
+        releaseScreen();
         fatalHandler(text);
         std::exit(-1);
     }
     report("Fatal", text);
-    doneCursors();
-    restoreTextMode();
+    releaseScreen();
     endProgram();
 }
 

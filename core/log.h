@@ -20,3 +20,12 @@ void reportWarning(const char* text);
 // return (exit, or jump back into its host). None restores the default.
 using tFatalHandler = void (*)(const char* text);
 void setFatalHandler(tFatalHandler handler);
+
+// The screen's part in a report, installed by the display (the layers above
+// are not known here): releasePointer frees the mouse pointer and its
+// cursors; leaveGraphics puts the screen back into text mode and answers
+// whether it was in graphics mode. A report leaves graphics mode before it
+// prints; a fatal report releases the pointer first. Either may be none.
+using tReleasePointerHook = void (*)();
+using tLeaveGraphicsHook = bool (*)();
+void setReportHooks(tReleasePointerHook releasePointer, tLeaveGraphicsHook leaveGraphics);

@@ -1,6 +1,7 @@
 // The display over the platform's frame. The frame stands where video memory
 // stood: presenting copies rows of the screen buffer into it, and only the
-// mouse pointer is written into it directly.
+// mouse pointer is written into it directly. The pointer and the report path
+// lie elsewhere and meet the display through the hooks they install.
 #include "graphics/display.h"
 
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include "core/log.h"
 #include "graphics/font.h"
 #include "platform/platform.h"
-#include "ui/cursor.h"
 
 uint16_t* screenBuffer = nullptr;
 
@@ -17,6 +17,27 @@ namespace {
 bool graphicsMode = false;
 int32_t maxX = 0;
 int32_t maxY = 0;
+tPointerHook hidePointer = nullptr;
+tPointerHook showPointer = nullptr;
+tPointerHook releasePointer = nullptr;
+
+void pointerOff() {
+    if (hidePointer) hidePointer();
+}
+void pointerOn() {
+    if (showPointer) showPointer();
+}
+
+// What a report does to the screen: the pointer goes, then the mode.
+void releasePointerForReport() {
+    if (releasePointer) releasePointer();
+}
+bool leaveGraphicsForReport() {
+    const bool was = graphicsMode;
+    if (was) restoreTextMode();
+    return was;
+}
+void installReportHooks() { setReportHooks(releasePointerForReport, leaveGraphicsForReport); }
 
 // Clips a rectangle to the screen; false when nothing is left.
 bool clipToScreen(cRect& r) {
@@ -28,6 +49,14 @@ bool clipToScreen(cRect& r) {
 }
 }  // namespace
 
+void setPointerHooks(tPointerHook hide, tPointerHook show, tPointerHook release) {
+    hidePointer = hide;
+    showPointer = show;
+    releasePointer = release;
+    // A pointer can be up before the mode (the cursors need only the archive).
+    installReportHooks();
+}
+
 bool isGraphicsMode() { return graphicsMode; }
 int32_t screenWidth() { return maxX + 1; }
 int32_t screenHeight() { return maxY + 1; }
@@ -36,6 +65,7 @@ int32_t screenMaxY() { return maxY; }
 
 void openDisplay(uint16_t mode) {
     if (graphicsMode) return;
+    installReportHooks();
     loadFonts();
     logLine("Fonts loaded");
     int32_t w = 0, h = 0;
@@ -81,9 +111,9 @@ void presentAll() {
     if (!graphicsMode) return;
     uint16_t* frame = platform::videoFrame();
     if (!frame) return;
-    hideCursor();
+    pointerOff();
     std::memcpy(frame, screenBuffer, static_cast<size_t>(screenWidth()) * screenHeight() * sizeof(uint16_t));
-    showCursor();
+    pointerOn();
     platform::videoUpdate(0, 0, maxX, maxY);
 }
 
@@ -98,10 +128,10 @@ void presentRect(cRect rect) {
         return;
     }
     if (rect.left > rect.right || rect.top > rect.bottom) return;
-    hideCursor();
+    pointerOff();
     for (int32_t y = rect.top; y <= rect.bottom; ++y)
         presentRow(rect.left, y, rect.right, screenBuffer + static_cast<size_t>(y) * screenWidth() + rect.left);
-    showCursor();
+    pointerOn();
     platform::videoUpdate(rect.left, rect.top, rect.right, rect.bottom);
 }
 

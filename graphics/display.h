@@ -32,3 +32,11 @@ void presentRow(int32_t left, int32_t y, int32_t right, const uint16_t* pixels);
 void putPixels(cRect rect, const uint16_t* pixels);
 void getPixels(cRect rect, uint16_t* pixels);
 void putPixelsToScreen(cRect rect, const uint16_t* pixels, bool skipZero);
+
+// The mouse pointer's part in presenting, installed by the pointer (the
+// display does not know it otherwise): hide before rows of the screen buffer
+// are copied into the frame and show after, so that the pointer stays on top;
+// release frees the pointer and its cursors when a fatal report ends the
+// graphics mode. Any may be none.
+using tPointerHook = void (*)();
+void setPointerHooks(tPointerHook hide, tPointerHook show, tPointerHook release);

@@ -135,6 +135,7 @@ void freeCursors() {
 }
 
 void initMouse() {
+    setPointerHooks(hideCursor, showCursor, doneCursors);
     const int32_t w = screenWidth();
     const int32_t h = screenHeight();
     mouseX = w / 2;

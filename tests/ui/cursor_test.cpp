@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "graphics/display.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -93,6 +95,20 @@ TEST_F(Pointer, StartsInTheCentreWithTheNormalCursor) {
     EXPECT_EQ(differing(), 5);  // the transparent pixel shows the picture below
     EXPECT_EQ(shown(399, 300), 0x001F);
     EXPECT_EQ(shown(401, 300), 0x0001);
+}
+
+TEST_F(Pointer, AFatalReportReleasesThePointerAndLeavesGraphicsModeBeforeItsLine) {
+    EXPECT_EXIT(
+        {
+            setFatalHandler([](const char* text) {
+                const bool released = currentCursorShown() == nullptr && !mousePresent;
+                std::fprintf(stderr, "%s %s %s", text, released ? "released" : "kept",
+                             isGraphicsMode() ? "graphics" : "text");
+                std::_Exit(9);
+            });
+            reportFatal("Bad page");
+        },
+        testing::ExitedWithCode(9), "^Bad page released text$");
 }
 
 TEST_F(Pointer, HidingNests) {
