@@ -21,12 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const char usageText[] =
-    "usage: kelmodat pack DIR -o ARCHIVE [--store | --lzw]\n"
+    "usage: kelmodat pack DIR -o ARCHIVE [--store | --lzw] [--check]\n"
     "Packs every file below DIR into a new ARCHIVE. A file's member name is its path\n"
     "below DIR with backslashes (IMAGES\\logo.bmp), its case kept. Each member is\n"
     "stored LZW-compressed or as it is, whichever is smaller; --store and --lzw force\n"
     "one. Members are sorted by name, so the same tree gives the same archive byte\n"
-    "for byte. ARCHIVE is replaced only when the whole archive has been written.\n";
+    "for byte. ARCHIVE is replaced only when the whole archive has been written.\n"
+    "--check decodes each compressed member again and compares it with its file.\n";
 
 struct tFile {
     std::string name;  // member name
@@ -80,6 +81,28 @@ private:
     kelmodat::tDescriptorInput source;
     std::vector<char> piece;
     uint64_t done = 0;
+};
+
+// The archive being written. Every few MiB the kernel is asked to start
+// writing them out, so that the sync before the rename finds little left to
+// do and the disk works while the encoder does.
+class tArchiveOutput : public kelmodat::tDescriptorOutput {
+public:
+    explicit tArchiveOutput(int fd) : tDescriptorOutput(fd), fd(fd) {}
+    void write(const void* buffer, uint32_t count) override {
+        tDescriptorOutput::write(buffer, count);
+        if (synced > written) synced = written;  // written over from further back
+        if (written - synced >= kWriteBehind) {
+            ::sync_file_range(fd, static_cast<off_t>(synced), static_cast<off_t>(written - synced),
+                              SYNC_FILE_RANGE_WRITE);
+            synced = written;
+        }
+    }
+
+private:
+    static constexpr uint64_t kWriteBehind = 1 << 20;
+    int fd;
+    uint64_t synced = 0;
 };
 
 // Appends size bytes of the file to out; false when they cannot be read
@@ -176,6 +199,7 @@ int kelmodatPack(int argc, char** argv) {
     const char* outArg = nullptr;
     tMethodChoice choice = mcSmaller;
     bool forced = false;
+    bool check = false;
     for (int i = 0; i < argc; ++i) {
         const char* a = argv[i];
         if (!std::strcmp(a, "-o") || !std::strcmp(a, "--output")) {
@@ -194,6 +218,8 @@ int kelmodatPack(int argc, char** argv) {
             }
             choice = c;
             forced = true;
+        } else if (!std::strcmp(a, "--check")) {
+            check = true;
         } else if (a[0] == '-' && a[1] != '\0') {
             kelmodat::error("pack: unknown option %s", a);
             return 2;
@@ -236,7 +262,7 @@ int kelmodatPack(int argc, char** argv) {
     // Each member is encoded straight into the archive, piece by piece; when
     // the stored form turns out smaller, it is written over the codes. The
     // record's length and method are put in once its data is written.
-    kelmodat::tDescriptorOutput out(fd);
+    tArchiveOutput out(fd);
     for (const auto& f : files) {
         const int in = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return abandon(f.path.c_str(), std::strerror(errno));
@@ -265,13 +291,16 @@ int kelmodatPack(int argc, char** argv) {
             if (out.status != 0) return writeFailed();
             const uint64_t codes = out.written - dataStart;
             if (choice == mcLzw || codes < size) {
-                // The decoder must give the bytes back: a member that would not is not written.
-                kelmodat::tDescriptorInput codeStream(fd, dataStart, codes);
-                tCompare compare(in);
-                lzwRestartDecoder(16383, 256);
-                lzwDecode(&codeStream, &compare, size);
-                lzwEndMember();
-                if (!compare.same || codeStream.failure) return fail(f.name.c_str(), "the LZW code does not decode back");
+                if (check) {
+                    // The decoder must give the bytes back: a member that would not is not written.
+                    kelmodat::tDescriptorInput codeStream(fd, dataStart, codes);
+                    tCompare compare(in);
+                    lzwRestartDecoder(16383, 256);
+                    lzwDecode(&codeStream, &compare, size);
+                    lzwEndMember();
+                    if (!compare.same || codeStream.failure)
+                        return fail(f.name.c_str(), "the LZW code does not decode back");
+                }
                 method = amLzw;
             } else {
                 if (::lseek(fd, static_cast<off_t>(dataStart), SEEK_SET) < 0) return fail(outArg, std::strerror(errno));
