@@ -8,6 +8,7 @@
 #include "html/htmllink.h"
 #include "html/htmlmeta.h"
 #include "html/htmltext.h"
+#include "html/htmlview.h"
 
 namespace {
 
@@ -68,9 +69,31 @@ void putElement(std::string& out, cHtmlElement* element) {
     out += '}';
 }
 
-}  // namespace
+void putRows(std::string& out, const std::vector<cHtmlRow>& rows) {
+    out += ", \"rows\": [";
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const cHtmlRow& row = rows[r];
+        out += r ? ", " : "";
+        out += "{\"top\": ";
+        putNumber(out, row.top);
+        out += ", \"x\": ";
+        putNumber(out, row.x);
+        out += ", \"width\": ";
+        putNumber(out, row.width);
+        out += ", \"height\": ";
+        putNumber(out, row.height);
+        out += ", \"elements\": [";
+        for (int32_t k = 0; k < row.count; ++k) {
+            out += k ? ", " : "";
+            putNumber(out, row.first + k);
+        }
+        out += "]}";
+    }
+    out += "]";
+}
 
-std::string htmlDocumentJson(cHtmlDocument* document, bool pretty) {
+// The document, and with a view its layout too.
+std::string documentJson(cHtmlDocument* document, bool pretty, cHtmlView* view) {
     const char* nl = pretty ? "\n" : "";
     const char* in1 = pretty ? "  " : "";
     const char* in2 = pretty ? "    " : "";
@@ -82,6 +105,10 @@ std::string htmlDocumentJson(cHtmlDocument* document, bool pretty) {
     putText(out, document->title);
     out += ", \"background\": ";
     putNumber(out, document->background);
+    if (view) {
+        out += ", \"height\": ";
+        putNumber(out, view->documentHeight());
+    }
     out += ",";
     out += nl;
     out += in1;
@@ -123,7 +150,9 @@ std::string htmlDocumentJson(cHtmlDocument* document, bool pretty) {
             out += in3;
             putElement(out, line->elements->at<cHtmlElement>(j));
         }
-        out += "]}";
+        out += "]";
+        if (view) putRows(out, view->lineRows(i));
+        out += "}";
     }
     out += "]";
     out += nl;
@@ -131,3 +160,9 @@ std::string htmlDocumentJson(cHtmlDocument* document, bool pretty) {
     out += nl;
     return out;
 }
+
+}  // namespace
+
+std::string htmlDocumentJson(cHtmlDocument* document, bool pretty) { return documentJson(document, pretty, nullptr); }
+
+std::string htmlLayoutJson(cHtmlView* view, bool pretty) { return documentJson(view->document, pretty, view); }

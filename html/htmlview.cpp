@@ -125,7 +125,9 @@ cHtmlView::cHtmlView(cRect bounds, const char* path, cScrollBar* aScrollBar)
     if (scrollBar) {
         const int32_t t = documentHeight();
         const int32_t h = extentY + 1;
-        const int32_t page = (h / fh - 1) * fh;
+        // A view lower than one row would get a negative page step, which
+        // would move the page the wrong way: it gets none instead.
+        const int32_t page = std::max(0, (h / fh - 1) * fh);
         if (h > t)
             scrollBar->setParams(fh, page, 0, 0, 0);
         else
@@ -215,8 +217,19 @@ void cHtmlView::findLine(int32_t offset, int32_t& line, int32_t& top) {
 std::vector<cHtmlRow> cHtmlView::lineRows(int32_t line) {
     std::vector<cHtmlRow> rows;
     if (line < 0 || line >= lineCount()) return rows;
-    const tLayout& l = cachedLayout();
-    rows.assign(l.rows.begin() + l.rowStart[line], l.rows.begin() + l.rowStart[line + 1]);
+    if (cacheLayout) {
+        const tLayout& l = cachedLayout();
+        rows.assign(l.rows.begin() + l.rowStart[line], l.rows.begin() + l.rowStart[line + 1]);
+        return rows;
+    }
+    int32_t top = 0;
+    for (int32_t i = 0; i < line; ++i) {
+        rows.clear();
+        drawingRows(lineAt(i), extentX + 1, top, rows);
+        top += rowsHeight(rows);
+    }
+    rows.clear();
+    drawingRows(lineAt(line), extentX + 1, top, rows);
     return rows;
 }
 
@@ -347,7 +360,11 @@ void cHtmlView::openPage(const char* path) {
     if (!group) return;
     hide();
     const cRect bounds = getBounds();
+    // path lies in this view's document: the new view is made first. This
+    // view is gone before the new one is inserted, because inserting draws
+    // it, and its draw sets the pointer for what now lies under the mouse;
+    // destroying this view afterwards would set "Normal" over a link.
     cHtmlView* view = new cHtmlView(bounds, path, scrollBar);
-    group->insert(view);
     destroy(this);
+    group->insert(view);
 }
