@@ -109,18 +109,27 @@ TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
         }
         EXPECT_TRUE(drawn) << "the window stayed black";
 
-        // The pointer goes where the real one is put, in the mode's pixels:
-        // into a corner of the loading screen that is black without it.
+        // The pointer goes where the real one is put, in the mode's pixels: the
+        // corner it is moved into changes, and nothing else draws there.
         const int px = c.width / 4, py = c.height / 4;
-        auto pointerThere = [&](const std::vector<uint8_t>& rgb) {
+        auto region = [&](const std::vector<uint8_t>& rgb) {
+            std::vector<uint8_t> out;
             for (int y = py - 2; y <= py + 24; ++y)
                 for (int x = px - 2; x <= px + 24; ++x) {
                     const size_t at = (static_cast<size_t>(y) * w + x) * 3;
-                    if (at + 2 < rgb.size() && (rgb[at] | rgb[at + 1] | rgb[at + 2])) return true;
+                    for (int k = 0; k < 3; ++k) out.push_back(at + 2 < rgb.size() ? rgb[at + k] : 0);
                 }
-            return false;
+            return out;
         };
-        EXPECT_FALSE(pointerThere(shot));
+        // The screen settles first: the menu replaces the loading screen.
+        std::vector<uint8_t> before = region(shot);
+        for (int i = 0; i < 20; ++i) {
+            usleep(100000);
+            std::vector<uint8_t> again = region(screenshot(window, dir.file("shot.png"), w, h));
+            if (again == before) break;
+            before = again;
+        }
+        auto pointerThere = [&](const std::vector<uint8_t>& rgb) { return region(rgb) != before; };
         x({"xdotool", "mousemove", "--window", window, std::to_string(px), std::to_string(py)});
         bool moved = false;
         for (int i = 0; i < 50 && !moved; ++i) {
