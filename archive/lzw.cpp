@@ -22,6 +22,7 @@ void freeTables() {
     std::free(codec.links);
     std::free(codec.scratch);
     std::free(codec.hash);
+    std::free(codec.hashEntries);
     std::free(codec.rootChildren);
     std::free(codec.lastChild);
     std::free(codec.inRaw);
@@ -30,6 +31,7 @@ void freeTables() {
     codec.links = nullptr;
     codec.scratch = nullptr;
     codec.hash = nullptr;
+    codec.hashEntries = nullptr;
     codec.rootChildren = nullptr;
     codec.lastChild = nullptr;
     codec.inRaw = nullptr;
@@ -58,7 +60,8 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.scratch = static_cast<uint8_t*>(allocate(codec.capacity));
     codec.hashBits = bitLength(codec.capacity) + 1;
     codec.hashMask = (1u << codec.hashBits) - 1;
-    codec.hash = static_cast<uint64_t*>(allocate(sizeof(uint64_t) << codec.hashBits));
+    codec.hash = static_cast<uint32_t*>(allocate(sizeof(uint32_t) << codec.hashBits));
+    codec.hashEntries = static_cast<uint16_t*>(allocate(sizeof(uint16_t) << codec.hashBits));
     codec.rootChildren = static_cast<uint16_t*>(allocate(sizeof(uint16_t) * 256 * 256));
     codec.lastChild = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
     codec.hashStamp = 0;

@@ -17,7 +17,7 @@ namespace {
 void clearChildren() {
     std::memset(codec.rootChildren, 0, sizeof(uint16_t) * 256 * codec.alphabetSize);
     if (++codec.hashStamp > 0xFF) {
-        std::memset(codec.hash, 0, sizeof(uint64_t) << codec.hashBits);
+        std::memset(codec.hash, 0, sizeof(uint32_t) << codec.hashBits);
         codec.hashStamp = 1;
     }
 }
@@ -54,7 +54,8 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     // With no prefix the single byte is found.
     if (codec.prefix == none) codec.prefix = *p++;
     uint32_t* const links = codec.links;
-    uint64_t* const hash = codec.hash;
+    uint32_t* const hash = codec.hash;
+    uint16_t* const hashEntries = codec.hashEntries;
     uint16_t* const rootChildren = codec.rootChildren;
     uint32_t* const lastChild = codec.lastChild;
     const uint32_t alphabetSize = codec.alphabetSize;
@@ -102,18 +103,19 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
             }
             const uint32_t tag = key | stamp;
             uint32_t i = hashOf(key, 32 - hashBits);
-            uint64_t slot = hash[i];
-            while (static_cast<uint32_t>(slot) != tag && (static_cast<uint32_t>(slot) & 0xFF000000u) == stamp) {
+            uint32_t slot = hash[i];
+            while (slot != tag && (slot & 0xFF000000u) == stamp) {
                 i = (i + 1) & hashMask;
                 slot = hash[i];
             }
-            if (static_cast<uint32_t>(slot) == tag) {
-                const uint32_t child = static_cast<uint32_t>(slot >> 32);
+            if (slot == tag) {
+                const uint32_t child = hashEntries[i];
                 lastChild[prefix] = mark | child;
                 prefix = child;
                 continue;
             }
-            hash[i] = static_cast<uint64_t>(entryCount) << 32 | tag;
+            hash[i] = tag;
+            hashEntries[i] = static_cast<uint16_t>(entryCount);
             lastChild[prefix] = mark | entryCount;
         }
         lastChild[entryCount] = 0;

@@ -127,10 +127,13 @@ struct tCodec {
     // Encoder.
     uint32_t prefix = 0;
     uint8_t lastInput = 0;  // what a failed one-byte read leaves in its byte
-    // (parent, byte) -> entry, open addressing. A slot: the key (the
-    // entry's link, 24 bits, under the epoch's stamp in bits 24..31; another
-    // stamp is an empty slot) and the entry in bits 32..47.
-    uint64_t* hash = nullptr;
+    // (parent, byte) -> entry, open addressing. A slot's key in hash: the
+    // entry's link, 24 bits, under the epoch's stamp in bits 24..31 (another
+    // stamp is an empty slot); its entry in hashEntries. Two tables rather
+    // than one of 8-byte slots: the encoder's tables together stay within a
+    // core's second-level cache.
+    uint32_t* hash = nullptr;
+    uint16_t* hashEntries = nullptr;
     // The children of single bytes, looked up directly: rootChildren[parent
     // * 256 + byte] is the entry, or 0. Most lookups on data that does not
     // compress are of these.
