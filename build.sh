@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Kelmo with the sample issue, and
-# then opens the issue (./build.sh run) or runs every test (./build.sh test).
+# then opens the issue (./build.sh run), runs every test (./build.sh test) or
+# makes the Debian package (./build.sh package).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick sox
   ncompress valgrind clang-14 libclang-rt-14-dev
+  desktop-file-utils groff-base lintian
 )
 
 install_packages() {
@@ -54,8 +56,13 @@ case "${1:-}" in
     install_packages
     build build
     ;;
+  package)
+    install_packages
+    build build
+    (cd build && cpack -G DEB)
+    ;;
   *)
-    echo "usage: ./build.sh run [switches] | test | build" >&2
+    echo "usage: ./build.sh run [switches] | test | build | package" >&2
     exit 2
     ;;
 esac
