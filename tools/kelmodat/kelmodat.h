@@ -15,6 +15,7 @@ int kelmodatExtract(int argc, char** argv);
 int kelmodatCat(int argc, char** argv);
 int kelmodatDump(int argc, char** argv);
 int kelmodatVerify(int argc, char** argv);
+int kelmodatRender(int argc, char** argv);
 
 namespace kelmodat {
 

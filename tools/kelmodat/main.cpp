@@ -29,6 +29,7 @@ const tCommand commands[] = {
     {"extract", kelmodatExtract, "write an archive's members as files below a folder"},
     {"cat", kelmodatCat, "write one member to standard output"},
     {"dump", kelmodatDump, "print a page as the reader parses it, as JSON"},
+    {"render", kelmodatRender, "draw a page as the reader shows it, as a PNG picture"},
     {"verify", kelmodatVerify, "check that the reader can show a whole issue"},
 };
 
