@@ -16,6 +16,7 @@
 
 #include "archive/archive.h"
 #include "archive/lzw.h"
+#include "core/collection.h"
 #include "core/stream.h"
 #include "graphics/image.h"
 #include "html/htmldiagnostics.h"
@@ -261,7 +262,7 @@ TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
         backdrops.push_back(desktopLuminance(*desktop, m, pageViewArea(m)));
         backdrops.push_back(desktopLuminance(*desktop, m, contentsArea(m)));
     }
-    destroy(desktop);
+    delete desktop;
 
     std::set<std::string> contents;
     for (const char* c : contentsPages) contents.insert(upper(c));
@@ -279,9 +280,8 @@ TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
         ASSERT_TRUE(issue.has(name)) << "a link leads to a missing page";
         ++pages;
         tPageLinks sink;
-        for (const auto& p : sink.pictures) (void)p;
         auto* d = new cHtmlDocument(name.c_str(), &sink);
-        EXPECT_TRUE(sink.warnings.empty()) << sink.warnings.front();
+        EXPECT_EQ(sink.warnings, std::vector<std::string>{}) << "the parser's warnings";
         ASSERT_NE(d->title, nullptr) << "no title";
         EXPECT_GT(std::strlen(d->title), 0u);
         const char* author = nullptr;
@@ -311,8 +311,9 @@ TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
                         << "\"" << t->text << "\" in colour " << std::hex << t->colour << " on the desktop";
             }
         }
-        if (isContents)
+        if (isContents) {
             EXPECT_LE(documentHeight(d, contentsWidth), contentsHeight640) << "the contents page does not fit its column";
+        }
         destroy(d);
 
         for (const auto& p : sink.pictures) {
