@@ -38,6 +38,7 @@ void freeTables() {
     codec.inPiece = nullptr;
     codec.outPiece = nullptr;
     codec.capacity = 0;
+    codec.stream = nullptr;
 }
 
 void setSizes(uint32_t maxCodes, uint32_t alphabetSize) {

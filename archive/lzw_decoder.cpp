@@ -372,6 +372,7 @@ void lzwRestartDecoder(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.bitCount = 0;
     codec.haveCode = false;
     codec.previous = codec.current = none;
+    codec.stream = nullptr;  // an encoder's stream under way is lost
 }
 
 void lzwDecode(cStream* input, cStream* output, uint32_t count) {

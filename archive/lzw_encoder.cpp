@@ -190,6 +190,7 @@ void restartEncoder() {
     codec.bitCount = 0;
     codec.bitBuffer = 0;
     codec.lastInput = 0;
+    codec.stream = nullptr;  // lzwFlush writes only where an lzwEncode since wrote
 }
 
 }  // namespace
@@ -245,5 +246,4 @@ void lzwFlush() {
 void lzwFinish() {
     lzwFlush();
     freeTables();
-    codec.stream = nullptr;
 }

@@ -471,6 +471,33 @@ TEST(Lzw, RestartAfterCloseHasTables) {
     lzwOpen(16383, 256);
 }
 
+// lzwFlush ends the stream the last lzwEncode wrote to, and only that one:
+// after an open or a restart no stream is under way, so it writes nothing,
+// also not to the stream of an earlier member.
+TEST(Lzw, FlushWritesOnlyToAStreamUnderWay) {
+    cMemoryStream in(0, 0), first(0, 0);
+    fill(in, "ab");
+    lzwOpenEncoder(16383, 256);
+    lzwEncode(&in, &first, 2);
+    lzwFlush();
+    ASSERT_EQ(hex(contents(first)), "86 23 00");
+    for (int step = 0; step < 3; ++step) {
+        if (step == 0) lzwRestartEncoder(16383, 256);
+        if (step == 1) lzwOpenEncoder(16383, 256);
+        if (step == 2) lzwRestartDecoder(16383, 256);
+        lzwFlush();
+        EXPECT_EQ(hex(contents(first)), "86 23 00") << step;
+    }
+    // An empty input is still a stream of its own.
+    cMemoryStream empty(0, 0), second(0, 0);
+    lzwRestartEncoder(16383, 256);
+    lzwEncode(&empty, &second, 0);
+    lzwFinish();
+    EXPECT_EQ(hex(contents(second)), "FF 80");
+    EXPECT_EQ(hex(contents(first)), "86 23 00");
+    lzwOpen(16383, 256);
+}
+
 // Other dictionary sizes follow the same rules: resets come sooner, the
 // codes are those of a plain writer, and they decode back.
 TEST(Lzw, OtherDictionarySizes) {
