@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/lzw.h"
+#include "core/stream.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 
@@ -209,6 +212,75 @@ TEST(Kelmodat, CatGivesACompressedMemberDecoded) {
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "kelmodat: " + t.file("kelmo.dat") + ": no member ARTICLES\\none.htm\n");
 }
+
+// ---- members larger than the pieces they are packed and decoded in ----
+
+// The archive pack must write for these members (sorted by name), made the
+// plain way: each member's codes made whole in memory, kept when smaller
+// than the member (or always, or never, as the mode forces).
+std::string archiveMadeWhole(const std::vector<std::pair<std::string, std::string>>& members, const std::string& mode) {
+    std::vector<tMember> records;
+    for (const auto& [name, bytes] : members) {
+        cMemoryStream in(0, 0x10000), out(0, 0x10000);
+        if (!bytes.empty()) in.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        in.seek(0);
+        lzwOpenEncoder(16383, 256);
+        lzwEncode(&in, &out, static_cast<uint32_t>(bytes.size()));
+        lzwFinish();
+        std::string codes(out.getSize(), '\0');
+        out.seek(0);
+        if (!codes.empty()) out.read(codes.data(), static_cast<uint32_t>(codes.size()));
+        const bool lzw = mode == "--lzw" || (mode != "--store" && codes.size() < bytes.size());
+        if (lzw)
+            records.push_back({name, codes, 1, static_cast<int64_t>(bytes.size())});
+        else
+            records.push_back({name, bytes});
+    }
+    lzwOpen(16383, 256);
+    return fixture::archive(records);
+}
+
+class KelmodatLarge : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KelmodatLarge, PackWritesTheArchiveOfWholeMembersAndCatGivesThemBack) {
+    const std::string& mode = GetParam();
+    process::tTempDir t;
+    // Several pieces each: text that compresses, noise whose codes are longer
+    // than the noise (stored over them), a member right behind that one,
+    // and one that passes through many dictionary resets.
+    const std::vector<std::pair<std::string, std::string>> members = {
+        {"A\\big.htm", text(1500000)},
+        {"B\\noise.bin", randomBytes(700000, 3)},
+        {"C\\after.txt", text(5000)},
+        {"D\\empty", ""},
+        {"E\\mixed.bin", text(600000) + randomBytes(600000, 4) + std::string(400000, '\0') + text(1000)},
+    };
+    for (const auto& [name, bytes] : members) {
+        std::string path = name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        writeFile(t.file("tree/" + path), bytes);
+    }
+    std::vector<std::string> args = {"pack", t.file("tree"), "-o", t.file("kelmo.dat")};
+    if (!mode.empty()) args.push_back(mode);
+    auto packed = kelmodat(args);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.err, "");
+    const std::string archive = readFile(t.file("kelmo.dat"));
+    const std::string expected = archiveMadeWhole(members, mode == "--check" ? "" : mode);
+    ASSERT_EQ(archive.size(), expected.size());
+    EXPECT_TRUE(archive == expected);
+    for (const auto& [name, bytes] : members) {
+        auto r = kelmodat({"cat", t.file("kelmo.dat"), name});
+        EXPECT_EQ(r.status, 0) << name << r.err;
+        EXPECT_EQ(r.out.size(), bytes.size()) << name;
+        EXPECT_TRUE(r.out == bytes) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kelmodat, KelmodatLarge, ::testing::Values("", "--lzw", "--store", "--check"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param.empty() ? std::string("smaller") : info.param.substr(2);
+                         });
 
 // ---- names that would leave the folder ----
 
