@@ -99,7 +99,7 @@ TEST_P(DesktopEntry, StartsTheInstalledReaderInTheInstalledIssue) {
     const std::string folder = install.dest.path() + keys["Path"];
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
     process::tTempDir scratch;
-    scratch.write("script.txt", "wait 500\nmove 400 300\nwait 500\n");
+    scratch.write("script.txt", "wait 1500\nsnap " + scratch.file("menu.png") + "\n");
     process::tOptions options;
     options.cwd = folder;
     options.env["KELMO_PLATFORM"] = "headless";
@@ -111,6 +111,15 @@ TEST_P(DesktopEntry, StartsTheInstalledReaderInTheInstalledIssue) {
                                                                      farewell) == 0)
         << "output: " << run.out << run.err;
     EXPECT_FALSE(fs::exists(folder + "/kelmo.log")) << "a normal run leaves no log";
+    // Past the loading screen (black at the bottom): the status line runs
+    // along the bottom edge in the panel colour 0x4285.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(platform::readPngRgb(scratch.file("menu.png"), w, h, rgb)) << run.err;
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    const uint8_t* status = &rgb[(static_cast<size_t>(h - 3) * w + w / 3) * 3];
+    EXPECT_EQ((std::vector<int>{status[0], status[1], status[2]}), (std::vector<int>{66, 81, 41}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, DesktopEntry, testing::Values("/usr", "/opt/kelmo"),
