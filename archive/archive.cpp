@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/lzw.h"
+#include "core/endian.h"
 #include "core/log.h"
 
 cFileStream* archiveFile = nullptr;
@@ -13,19 +14,6 @@ namespace {
 // Fixed part of a member record after the length field: N (4), reserved
 // (4 + 1), size (4), reserved (4), method (1), besides the name itself.
 constexpr uint32_t kMemberFields = 18;
-
-uint32_t read32(cStream* file) {
-    uint8_t b[4] = {};
-    file->read(b, 4);
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
-
-uint8_t read8(cStream* file) {
-    uint8_t b = 0;
-    file->read(&b, 1);
-    return b;
-}
 
 // The most a member's data can give: a stored member its bytes, an LZW one
 // what its codes can decode to.
@@ -59,8 +47,8 @@ void archiveUpperCase(char* text) {
 bool readArchiveRecord(cStream* file, uint32_t start, uint32_t fileSize, tArchiveRecord& r) {
     r = tArchiveRecord{};
     r.start = start;
-    r.type = read8(file);
-    r.length = read32(file);
+    r.type = readLe8(file);
+    r.length = readLe32(file);
     if (file->status != 0) {
         r.fault = rfHeader;
         return false;
@@ -71,7 +59,7 @@ bool readArchiveRecord(cStream* file, uint32_t start, uint32_t fileSize, tArchiv
         r.complete = true;
         return true;
     }
-    r.nameLength = read32(file);
+    r.nameLength = readLe32(file);
     if (file->status != 0) {
         r.fault = rfFields;
         return true;
@@ -91,11 +79,11 @@ bool readArchiveRecord(cStream* file, uint32_t start, uint32_t fileSize, tArchiv
     }
     file->read(r.name, r.nameLength);
     r.name[r.nameLength] = '\0';
-    read32(file);  // reserved
-    read8(file);   // reserved
-    r.memberSize = read32(file);
-    read32(file);  // reserved
-    r.method = read8(file);
+    readLe32(file);  // reserved
+    readLe8(file);   // reserved
+    r.memberSize = readLe32(file);
+    readLe32(file);  // reserved
+    r.method = readLe8(file);
     if (file->status != 0) {
         r.fault = rfFields;
         return true;
@@ -121,6 +109,67 @@ bool nextArchiveRecord(const tArchiveRecord& record, uint32_t& next) {
     return true;
 }
 
+tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor) {
+    file->reset();
+    file->seek(0);
+    // The file's length bounds what a member may claim (never trusted for
+    // memory beyond what its data can give).
+    const uint32_t fileSize = file->getSize();
+    uint32_t start = 0;
+    for (;;) {
+        if (start >= fileSize) return weEnd;
+        tArchiveRecord record;
+        const bool read = readArchiveRecord(file, start, fileSize, record);
+        if (!visitor.visit(file, record)) return weStopped;
+        if (!read) return weBroken;
+        if (record.fault == rfEmptyName) return weEmptyName;
+        if (file->status != 0) return weBroken;
+        uint32_t next;
+        if (!nextArchiveRecord(record, next)) {
+            // A position the file cannot be given.
+            file->error(stPosition, 0);
+            return wePosition;
+        }
+        file->seek(next);
+        start = file->getPos();
+    }
+}
+
+namespace {
+
+// Finds a member by its upper-cased name and decodes it into `data`. The
+// first record of the name wins, damaged or not.
+class cMemberFinder : public cArchiveVisitor {
+public:
+    cMemberFinder(const char* wantedName, cMemoryStream* into) : wanted(wantedName), data(into) {}
+    bool found = false;
+
+    bool visit(cStream* file, const tArchiveRecord& record) override {
+        if (record.type != artMember || !record.complete || record.fault == rfEmptyName) return true;
+        char name[kArchiveNameMax + 1];
+        std::memcpy(name, record.name, sizeof name);
+        archiveUpperCase(name);
+        if (std::strcmp(name, wanted) != 0) return true;
+        if (record.fault == rfShort || record.fault == rfOversized) return false;
+        if (record.method == amStored) {
+            data->copyFrom(file, record.memberSize);
+        } else if (record.method == amLzw) {
+            lzwRestartDecoder(16383, 256);
+            lzwDecode(file, data, record.memberSize);
+            lzwEndMember();
+        }
+        // Any other method: found, and empty.
+        found = true;
+        return false;
+    }
+
+private:
+    const char* wanted;
+    cMemoryStream* data;
+};
+
+}  // namespace
+
 cArchiveStream::cArchiveStream(const char* memberName) {
     if (!memberName) memberName = "";
     char wanted[kArchiveNameMax + 1];
@@ -131,46 +180,10 @@ cArchiveStream::cArchiveStream(const char* memberName) {
     memberData = new cMemoryStream(0, 0x10000);
     if (!archiveFile) return;
 
-    archiveFile->reset();
-    archiveFile->seek(0);
-    // The file's length bounds what a member may claim (never trusted for
-    // memory beyond what its data can give).
-    const uint32_t fileSize = archiveFile->getSize();
-    bool found = false;
-    uint32_t start = 0;
-    tArchiveRecord record;
-    while (archiveFile->status == 0) {
-        if (!readArchiveRecord(archiveFile, start, fileSize, record)) break;
-        if (record.fault == rfEmptyName) break;
-        if (record.type == artMember && record.complete) {
-            archiveUpperCase(record.name);
-            if (std::strcmp(record.name, wanted) == 0) {
-                // The first record of the name wins, damaged or not.
-                if (record.fault == rfShort || record.fault == rfOversized) break;
-                if (record.method == amStored) {
-                    memberData->copyFrom(archiveFile, record.memberSize);
-                } else if (record.method == amLzw) {
-                    lzwRestartDecoder(16383, 256);
-                    lzwDecode(archiveFile, memberData, record.memberSize);
-                    lzwEndMember();
-                }
-                // Any other method: found, and empty.
-                found = true;
-                break;
-            }
-        }
-        if (archiveFile->status != 0) break;
-        uint32_t next;
-        if (!nextArchiveRecord(record, next)) {
-            // A position the file cannot be given.
-            archiveFile->error(stPosition, 0);
-            break;
-        }
-        archiveFile->seek(next);
-        start = archiveFile->getPos();
-    }
+    cMemberFinder finder(wanted, memberData);
+    walkArchive(archiveFile, finder);
     memberData->seek(0);
-    if (!found) {
+    if (!finder.found) {
         // Nothing of the member is kept: a host that comes back from the
         // report (a tool, a fuzzer) loses only this object.
         destroy(memberData);

@@ -57,6 +57,29 @@ struct tArchiveRecord {
 bool readArchiveRecord(cStream* file, uint32_t start, uint32_t fileSize, tArchiveRecord& record);
 // Where the next record starts; false when that lies beyond a 32-bit position.
 bool nextArchiveRecord(const tArchiveRecord& record, uint32_t& next);
+// Visits the records of an archive one after another.
+class cArchiveVisitor {
+public:
+    virtual ~cArchiveVisitor() = default;
+    // One record as readArchiveRecord left it (an unreadable one with rfHeader
+    // too), with `file` just behind its fields. false ends the walk.
+    virtual bool visit(cStream* file, const tArchiveRecord& record) = 0;
+};
+
+// How a walk ended.
+enum tWalkEnd : uint8_t {
+    weEnd,        // the last record ended with the file
+    weStopped,    // the visitor ended it
+    weBroken,     // a record could not be read, or the file's status went bad
+    weEmptyName,  // a member name of 0 bytes: nothing behind it is seen
+    wePosition,   // the next record would start beyond a 32-bit position
+};
+
+// The one walk over the records, from the first: each is read with the
+// reader's reads and handed to the visitor, then the file is moved to the
+// next. Every record is visited before the walk decides whether to go on.
+tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor);
+
 // ASCII upper case in place (a-z only, as the reader compares names).
 void archiveUpperCase(char* text);
 

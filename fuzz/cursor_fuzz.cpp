@@ -1,11 +1,13 @@
 // Fuzz target: the input is the "Normal" cursor's .cur member. The cursors are
 // set up, the pointer is moved to and past the screen's edges, switched and
-// taken away again; the presented picture must then be whole again.
+// taken away again; the presented picture must then be whole again. The
+// cursor is refused exactly when the cursor reader finds a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "graphics_input.h"
+#include "ui/curfile.h"
 #include "ui/cursor.h"
 #include "ui/event.h"
 
@@ -56,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(!std::memcmp(platform::headless::monitor(), screenBuffer, 640 * 480 * 2),
                       "the picture under the pointer is back");
     });
+    tCursorHeader header;
+    fuzz::tMemberBytes member(data, size);
+    readCursorHeader(member.get(), header);
+    fuzz::require(loaded == (header.fault == cfNone), "refused exactly for the reader's faults");
     // A refused file ends in the fatal report, which took the screen down;
     // the cursor read before it is still in the list.
     if (!loaded) freeCursors();

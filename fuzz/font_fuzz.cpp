@@ -1,10 +1,11 @@
 // Fuzz target: the input is a .sft member. It is read into the registry with
 // its underlined copy, then every code is measured and drawn at and across the
-// screen's edges.
+// screen's edges. The glyphs must be those the font reader walks.
 #include <cstddef>
 #include <cstdint>
 
 #include "graphics/font.h"
+#include "graphics/sftfile.h"
 #include "graphics_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,6 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes += static_cast<uint64_t>(g->width) * font->height;
     }
     fuzz::require(bytes <= size, "glyph bitmaps are justified by the member");
+    // The last record of each code is the glyph kept.
+    {
+        fuzz::tMemberBytes member(data, size);
+        cFontReader reader(member.get());
+        int16_t widths[256];
+        for (int16_t& w : widths) w = -1;
+        uint8_t code = 0;
+        int16_t width = 0;
+        uint32_t bitmap = 0;
+        while (reader.nextGlyph(code, width, bitmap)) widths[code] = width;
+        fuzz::require(reader.height == font->height && reader.style == font->style, "the header as read");
+        for (int c = 0; c < 256; ++c)
+            fuzz::require(font->glyphs[c] ? font->glyphs[c]->width == widths[c] : widths[c] < 0,
+                          "the glyphs the reader walks");
+        fuzz::require(reader.recordsEnd() <= size, "the records end inside the member");
+    }
 
     char text[256];
     for (int i = 1; i < 256; ++i) text[i - 1] = static_cast<char>(i);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/members.h"
 #include "fuzz_support.h"
 #include "graphics/display.h"
 #include "platform/headless.h"
@@ -23,8 +24,7 @@ using fixture::put8;
 inline std::string archiveWith(const std::vector<std::pair<std::string, std::string>>& members) {
     std::string out;
     for (const auto& [name, data] : members) out += fixture::member({name, data});
-    for (const char* font : {"FONTS\\bgoth25b.sft", "FONTS\\sanss11.sft", "FONTS\\sanssb11.sft", "FONTS\\system16.sft"})
-        out += fixture::member({font, ""});
+    for (const tFontMember& font : fontMembers) out += fixture::member({font.member, ""});
     return out;
 }
 
@@ -56,6 +56,23 @@ inline void openScreen() {
     std::copy(picture.begin(), picture.end(), screenBuffer);
     presentAll();
 }
+
+// The input as a member stream of its own, for the format readers that the
+// loaders use: what they say about it must agree with what was loaded.
+class tMemberBytes {
+public:
+    tMemberBytes(const uint8_t* data, size_t size) : stream(new cMemoryStream(0, 4096)) {
+        if (size > 0) stream->write(data, static_cast<uint32_t>(size));
+        stream->seek(0);
+    }
+    ~tMemberBytes() { destroy(stream); }
+    tMemberBytes(const tMemberBytes&) = delete;
+    tMemberBytes& operator=(const tMemberBytes&) = delete;
+    cStream* get() { return stream; }
+
+private:
+    cMemoryStream* stream;
+};
 
 inline std::string bytesOf(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);

@@ -7,9 +7,11 @@
 #include <new>
 
 #include "archive/archive.h"
+#include "archive/members.h"
 #include "core/log.h"
 #include "core/object.h"
 #include "graphics/display.h"
+#include "graphics/sftfile.h"
 
 namespace {
 
@@ -48,24 +50,6 @@ void freeFont(cFont* font) {
     delete font;
 }
 
-uint32_t bytesLeft(cStream* stream) {
-    uint32_t size = stream->getSize();
-    uint32_t pos = stream->getPos();
-    return pos < size ? size - pos : 0;
-}
-
-int16_t readInt16(cStream* stream) {
-    uint8_t b[2] = {};
-    stream->read(b, 2);
-    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
-}
-
-// Bytes of one glyph's bitmap, or -1 when the width and height give none.
-int64_t bitmapBytes(int16_t width, int16_t height) {
-    if (width < 0 || height < 0) return -1;
-    return static_cast<int64_t>(width) * height;
-}
-
 }  // namespace
 
 void addFont(cFont* font) {
@@ -82,10 +66,7 @@ cFont* firstFont() { return registryHead; }
 
 void loadFonts() {
     freeFonts();
-    loadFont("FONTS\\bgoth25b.sft");
-    loadFont("FONTS\\sanss11.sft");
-    loadFont("FONTS\\sanssb11.sft");
-    loadFont("FONTS\\system16.sft");
+    for (const tFontMember& font : fontMembers) loadFont(font.member);
 }
 
 cFont* loadFont(const char* path) {
@@ -93,27 +74,19 @@ cFont* loadFont(const char* path) {
     if (!stream) reportFatal("Out of memory");
     cFont* font = allocFont();
 
-    uint8_t nameLength = 0;
-    stream->read(&nameLength, 1);
-    char name[256] = {};
-    if (stream->status == 0) stream->read(name, nameLength);
-    // A name cut short by the end of the member keeps the bytes before it: none.
-    if (stream->status != 0) name[0] = 0;
-    font->name = newString(name);
-    stream->read(&font->style, 1);
-    font->height = readInt16(stream);
+    cFontReader reader(stream);
+    font->name = newString(reader.face);
+    font->style = reader.style;
+    font->height = reader.height;
 
     uint8_t code = 0;
-    stream->read(&code, 1);
-    while (stream->status == 0) {
-        int16_t width = readInt16(stream);
-        if (stream->status != 0) break;
-        // A record that the rest of the member cannot hold ends the font: the
-        // glyphs read before it stay, and nothing is allocated for it.
-        int64_t bytes = bitmapBytes(width, font->height);
-        if (bytes < 0 || bytes > bytesLeft(stream)) break;
-        cGlyph* glyph = allocGlyph(width, static_cast<size_t>(bytes));
-        if (bytes > 0) stream->read(glyph->bitmap, static_cast<uint32_t>(bytes));
+    int16_t width = 0;
+    uint32_t bytes = 0;
+    // The glyphs read before a record that the rest of the member cannot
+    // hold stay; nothing is allocated for that record.
+    while (reader.nextGlyph(code, width, bytes)) {
+        cGlyph* glyph = allocGlyph(width, bytes);
+        if (bytes > 0) stream->read(glyph->bitmap, bytes);
         if (stream->status != 0) {
             freeGlyph(glyph);
             break;
@@ -121,7 +94,6 @@ cFont* loadFont(const char* path) {
         // A code listed again replaces the glyph read before.
         freeGlyph(font->glyphs[code]);
         font->glyphs[code] = glyph;
-        stream->read(&code, 1);
     }
     destroy(stream);
 

@@ -8,16 +8,10 @@
 
 #include "archive/archive.h"
 #include "core/log.h"
+#include "graphics/bmpfile.h"
 #include "graphics/display.h"
 
 namespace {
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool endsInBmp(const char* name) {
     if (!name) return false;
@@ -29,25 +23,16 @@ bool endsInBmp(const char* name) {
 }
 
 void readBmp(cImage& image, cStream* stream) {
-    uint8_t header[54] = {};
-    stream->read(header, sizeof header);
-    if (stream->status != 0) return;
-    const uint32_t dataOffset = le32(header + 10);
-    const uint32_t infoSize = le32(header + 14);
-    const int32_t w = static_cast<int32_t>(le32(header + 18));
-    const int32_t h = static_cast<int32_t>(le32(header + 22));
-    const uint16_t bitsPerPixel = le16(header + 28);
-    const uint32_t compression = le32(header + 30);
-    const uint32_t coloursUsed = le32(header + 46);
-    if (bitsPerPixel != 8) return;
+    tBmpHeader header;
+    readBmpHeader(stream, header);
     // Top-down rows, compressed data and other information headers are not
     // read; such pictures stay empty, as does one with more than 256 colours.
-    if (infoSize != 40 || compression != 0 || w <= 0 || h <= 0 || coloursUsed > 256) return;
+    if (header.fault != bmNone && header.fault != bmRowsShort) return;
+    const int32_t w = header.width;
 
-    const uint32_t colours = coloursUsed == 0 ? 256 : coloursUsed;
     // Indices past the colours the file gives stay black.
     uint8_t palette[256 * 4] = {};
-    stream->read(palette, colours * 4);
+    stream->read(palette, header.colours() * 4);
     if (stream->status != 0) return;
     uint16_t packed[256];
     for (int i = 0; i < 256; ++i)
@@ -56,12 +41,10 @@ void readBmp(cImage& image, cStream* stream) {
     // Only the rows that the member holds in full are read: a member cut short
     // keeps the bottom part of its picture, and a header promising more than
     // the member carries never makes the picture larger than its data.
-    const uint32_t size = stream->getSize();
-    if (dataOffset > size) return;
-    const uint64_t stride = (static_cast<uint64_t>(w) + 3) / 4 * 4;
-    const uint64_t rowsHeld = (size - dataOffset) / stride;
-    const int32_t rows = rowsHeld < static_cast<uint64_t>(h) ? static_cast<int32_t>(rowsHeld) : h;
+    const int32_t rows = header.rowsHeld;
     if (rows <= 0) return;
+    const uint64_t stride = header.stride;
+    const uint32_t dataOffset = header.dataOffset;
 
     uint16_t* picture = static_cast<uint16_t*>(std::malloc(static_cast<size_t>(w) * rows * sizeof(uint16_t)));
     uint8_t* rowBuffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));

@@ -8,19 +8,22 @@
 #include <new>
 
 #include "archive/archive.h"
+#include "archive/members.h"
+#include "core/endian.h"
 #include "core/log.h"
 #include "core/object.h"
 #include "graphics/display.h"
 #include "platform/platform.h"
+#include "ui/curfile.h"
 #include "ui/event.h"
 
 namespace {
 
-constexpr int32_t saveUnderPixels = 10000;
+constexpr int32_t saveUnderPixels = tCursorHeader::saveUnderPixels;
 
 cCursor* cursorFirst = nullptr;
 cCursor* cursorLast = nullptr;
-const char* cursorSet = "Default";
+const char* cursorSet = cursorSetName;
 cCursor* currentCursor = nullptr;
 uint16_t* saveUnder = nullptr;
 int32_t hideCount = 0;
@@ -32,29 +35,6 @@ cRect pointerRect() {
     const int32_t left = mouseX + currentCursor->offsetX;
     const int32_t top = mouseY + currentCursor->offsetY;
     return cRect(left, top, left + currentCursor->width - 1, top + currentCursor->height - 1);
-}
-
-// The set or cursor name: a length byte and that many bytes.
-char* readName(cStream* stream) {
-    uint8_t length = 0;
-    stream->read(&length, 1);
-    char text[256] = {};
-    if (stream->status == 0) stream->read(text, length);
-    if (stream->status != 0) text[0] = 0;
-    return newString(text);
-}
-
-int16_t readInt16(cStream* stream) {
-    uint8_t b[2] = {};
-    stream->read(b, 2);
-    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
-}
-
-int32_t readInt32(cStream* stream) {
-    uint8_t b[4] = {};
-    stream->read(b, 4);
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
 void freeCursor(cCursor* cursor) {
@@ -70,39 +50,33 @@ cCursor* loadCursor(const char* memberName) {
     cArchiveStream* stream = new (std::nothrow) cArchiveStream(memberName);
     cCursor* cursor = new (std::nothrow) cCursor;
     if (!stream || !cursor) reportFatal("Out of memory");
-    cursor->setName = readName(stream);
-    cursor->cursorName = readName(stream);
-    cursor->offsetX = readInt16(stream);
-    cursor->offsetY = readInt16(stream);
-    cursor->width = readInt16(stream);
-    cursor->height = readInt16(stream);
-    cursor->imageCount = readInt32(stream);
+    tCursorHeader header;
+    readCursorHeader(stream, header);
+    cursor->setName = newString(header.setName);
+    cursor->cursorName = newString(header.cursorName);
+    cursor->offsetX = header.offsetX;
+    cursor->offsetY = header.offsetY;
+    cursor->width = header.width;
+    cursor->height = header.height;
+    cursor->imageCount = header.imageCount;
 
-    // The save-under holds 10000 pixels, so no larger picture could be taken
-    // off the screen again; and every picture the header counts must be in the
-    // member. A file that breaks either is refused before anything is
-    // allocated for it. A header cut short reads as zeros: a cursor without
-    // pixels, which draws nothing.
-    const int64_t area = static_cast<int64_t>(cursor->width) * cursor->height;
-    const uint64_t count = area > 0 && cursor->imageCount > 0 ? static_cast<uint64_t>(area) * cursor->imageCount : 0;
-    const uint32_t size = stream->getSize();
-    const uint32_t pos = stream->getPos();
-    const uint64_t left = stream->status == 0 && pos < size ? size - pos : 0;
-    if (cursor->width < 0 || cursor->height < 0 || area > saveUnderPixels || cursor->imageCount < 0 ||
-        count * 2 > left) {
+    // A file that the save-under or the member cannot serve is refused before
+    // anything is allocated for its pictures. A header cut short reads as
+    // zeros: a cursor without pixels, which draws nothing.
+    if (header.fault != cfNone) {
         destroy(stream);
         freeCursor(cursor);
         reportFatal("Bad cursor file - ", memberName);
     }
 
+    const uint64_t count = header.pixelCount;
     if (count > 0) {
         cursor->pixels = new (std::nothrow) uint16_t[count];
         if (!cursor->pixels) reportFatal("Out of memory");
         // Read as bytes and put together little-endian.
         auto* bytes = reinterpret_cast<uint8_t*>(cursor->pixels);
         stream->read(bytes, static_cast<uint32_t>(count * 2));
-        for (uint64_t i = 0; i < count; ++i)
-            cursor->pixels[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        for (uint64_t i = 0; i < count; ++i) cursor->pixels[i] = le16(bytes + 2 * i);
     }
     destroy(stream);
 
@@ -156,10 +130,9 @@ void initMouse() {
 
 void initCursors() {
     if (cursorsReady) return;
-    cursorSet = "Default";
+    cursorSet = cursorSetName;
     freeCursors();
-    loadCursor("CURSORS\\defhand.cur");
-    loadCursor("CURSORS\\defnorm.cur");
+    for (const tCursorMember& member : cursorMembers) loadCursor(member.member);
     currentCursor = nullptr;
     setCursor("Normal");
     initMouse();

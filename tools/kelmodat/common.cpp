@@ -97,32 +97,33 @@ bool tOpenArchive::open(const std::string& filePath) {
     destroy(archiveFile);
     archiveFile = file;
     lzwOpen(16383, 256);
-    const uint32_t fileSize = file->getSize();
-    uint32_t start = 0;
-    while (start < fileSize) {
-        file->reset();
-        file->seek(start);
-        tArchiveRecord record;
-        bool read = readArchiveRecord(file, start, fileSize, record);
-        if (!read || record.fault != rfNone) {
-            error("%s: damaged record at offset %u: %s", path.c_str(), start, archiveFaultText(record.fault));
-            return false;
+    // Every record is checked: the first damaged one fails the open.
+    struct cIndex : cArchiveVisitor {
+        tOpenArchive& archive;
+        bool damaged = false;
+        explicit cIndex(tOpenArchive& a) : archive(a) {}
+        bool visit(cStream*, const tArchiveRecord& record) override {
+            if (record.fault != rfNone) {
+                error("%s: damaged record at offset %u: %s", archive.path.c_str(), record.start,
+                      archiveFaultText(record.fault));
+                damaged = true;
+                return false;
+            }
+            if (record.type == artMember) {
+                tMember m;
+                m.record = record;
+                m.name = record.name;
+                m.upperName = upper(m.name);
+                for (const auto& earlier : archive.members)
+                    if (earlier.upperName == m.upperName) m.hidden = true;
+                archive.members.push_back(m);
+            }
+            return true;
         }
-        if (record.type == artMember) {
-            tMember m;
-            m.record = record;
-            m.name = record.name;
-            m.upperName = upper(m.name);
-            for (const auto& earlier : members)
-                if (earlier.upperName == m.upperName) m.hidden = true;
-            members.push_back(m);
-        }
-        uint32_t next;
-        nextArchiveRecord(record, next);  // within the file: checked above
-        start = next;
-    }
+    } index(*this);
+    walkArchive(file, index);
     file->reset();
-    return true;
+    return !index.damaged;
 }
 
 const tMember* tOpenArchive::find(const std::string& name) const {

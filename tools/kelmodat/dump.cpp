@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/members.h"
 #include "graphics/font.h"
 #include "html/htmldocument.h"
 #include "html/htmldump.h"
@@ -19,9 +20,6 @@ const char usageText[] =
     "lines with their alignment, background, size and elements (texts with font,\n"
     "colour, size and link; pictures with size and link). Texts are the page's\n"
     "bytes read as Latin-1.\n";
-
-const char* const fontMembers[] = {"FONTS\\bgoth25b.sft", "FONTS\\sanss11.sft", "FONTS\\sanssb11.sft",
-                                   "FONTS\\system16.sft"};
 
 }  // namespace
 
@@ -39,9 +37,9 @@ int kelmodatDump(int argc, char** argv) {
     // The fonts and the page are checked first; a picture the page names that
     // the archive lacks ends the parse in the reader's fatal report, which
     // kelmodat turns into its own error line.
-    for (const char* font : fontMembers)
-        if (!archive.find(font)) {
-            kelmodat::error("%s: no font member %s", archive.path.c_str(), font);
+    for (const tFontMember& font : fontMembers)
+        if (!archive.find(font.member)) {
+            kelmodat::error("%s: no font member %s", archive.path.c_str(), font.member);
             return 1;
         }
     if (!archive.find(argv[1])) {

@@ -13,92 +13,23 @@
 
 #include "archive/archive.h"
 #include "archive/lzw.h"
+#include "archive/members.h"
 #include "core/log.h"
 #include "core/stream.h"
+#include "graphics/bmpfile.h"
+#include "graphics/sftfile.h"
 #include "html/htmldiagnostics.h"
 #include "html/htmldocument.h"
 #include "html/htmlparser.h"
 #include "kelmodat.h"
+#include "ui/curfile.h"
 
 namespace {
 
 using kelmodat::upper;
 
-uint32_t le16(const std::string& b, size_t at) {
-    return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
-}
-uint32_t le32(const std::string& b, size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
-
 // The longest page name whose loading message fits the status line.
 constexpr size_t statusNameLimit = 64;
-// The title bar picture fills this much of the browser window.
-constexpr uint32_t barWidth = 670, barHeight = 40;
-// The mouse pointer's save-under holds this many pixels.
-constexpr int32_t cursorPixelLimit = 10000;
-
-struct tFontNeed {
-    const char* member;
-    const char* face;
-    int16_t height;
-    uint8_t style;
-};
-const tFontNeed fontNeeds[] = {
-    {"FONTS\\bgoth25b.sft", "Bank Gothic", 25, 2},
-    {"FONTS\\sanss11.sft", "Sans Serif", 11, 0},
-    {"FONTS\\sanssb11.sft", "Sans Serif", 11, 2},
-    {"FONTS\\system16.sft", "System", 16, 0},
-};
-
-struct tCursorNeed {
-    const char* member;
-    const char* name;
-};
-const tCursorNeed cursorNeeds[] = {
-    {"CURSORS\\defhand.cur", "Hand"},
-    {"CURSORS\\defnorm.cur", "Normal"},
-};
-
-struct tPictureNeed {
-    const char* member;
-    const char* use;
-};
-const tPictureNeed pictureNeeds[] = {
-    {"IMAGES\\logo.bmp", "the loading screen"},
-    {"IMAGES\\desktop.bmp", "the desktop"},
-    {"IMAGES\\bar.bmp", "the browser's title bar"},
-    {"IMAGES\\but1p.bmp", "menu button 1"},
-    {"IMAGES\\but1a.bmp", "menu button 1"},
-    {"IMAGES\\but2p.bmp", "menu button 2"},
-    {"IMAGES\\but2a.bmp", "menu button 2"},
-    {"IMAGES\\but3p.bmp", "menu button 3"},
-    {"IMAGES\\but3a.bmp", "menu button 3"},
-    {"IMAGES\\but4p.bmp", "menu button 4"},
-    {"IMAGES\\but4a.bmp", "menu button 4"},
-    {"IMAGES\\but5p.bmp", "menu button 5"},
-    {"IMAGES\\but5a.bmp", "menu button 5"},
-    {"IMAGES\\tomain.bmp", "the to-main button"},
-    {"IMAGES\\tomaina.bmp", "the to-main button"},
-    {"IMAGES\\back.bmp", "the back button"},
-    {"IMAGES\\backa.bmp", "the back button"},
-    {"IMAGES\\forward.bmp", "the forward button"},
-    {"IMAGES\\forwarda.bmp", "the forward button"},
-};
-
-struct tSectionPage {
-    const char* member;
-    const char* use;
-};
-const tSectionPage sectionPages[] = {
-    {"ARTICLES\\blank2.htm", "contents page of the editor section"},
-    {"ARTICLES\\editor.htm", "first page of the editor section"},
-    {"ARTICLES\\articles.htm", "contents page of the articles section"},
-    {"ARTICLES\\article.#00", "first page of the articles section"},
-    {"ARTICLES\\iviews.htm", "contents page of the iviews section"},
-    {"ARTICLES\\iview.#00", "first page of the iviews section"},
-    {"ARTICLES\\blank.htm", "contents page of the chartz section"},
-    {"ARTICLES\\chartz.htm", "first page of the chartz section"},
-};
-
 const char* const moduleNames[] = {"kelmo#1.it", "kelmo#2.it"};
 
 class tVerify {
@@ -118,123 +49,105 @@ public:
     // Walks the records as the reader does. A damaged record ends the walk:
     // what lies behind it cannot be told, so nothing more is checked.
     bool index(cFileStream* file) {
-        const uint32_t fileSize = file->getSize();
-        uint32_t start = 0;
-        while (start < fileSize) {
-            file->reset();
-            file->seek(start);
-            tArchiveRecord record;
-            bool read = readArchiveRecord(file, start, fileSize, record);
-            if (!read || record.fault != rfNone) {
-                error("archive", "damaged record at offset " + std::to_string(start) + ": " +
-                                     archiveFaultText(record.fault));
-                return false;
+        struct cIndex : cArchiveVisitor {
+            tVerify& check;
+            bool damaged = false;
+            explicit cIndex(tVerify& c) : check(c) {}
+            bool visit(cStream*, const tArchiveRecord& record) override {
+                if (record.fault != rfNone) {
+                    check.error("archive", "damaged record at offset " + std::to_string(record.start) + ": " +
+                                               archiveFaultText(record.fault));
+                    damaged = true;
+                    return false;
+                }
+                if (record.type == artMember) {
+                    std::string key = upper(record.name);
+                    if (check.members.count(key))
+                        check.warning(record.name, "a second record of this name (the first one wins)");
+                    else
+                        check.members.insert(key);
+                }
+                return true;
             }
-            if (record.type == artMember) {
-                std::string key = upper(record.name);
-                if (members.count(key))
-                    warning(record.name, "a second record of this name (the first one wins)");
-                else
-                    members.insert(key);
-            }
-            uint32_t next = 0;
-            if (!nextArchiveRecord(record, next)) break;
-            start = next;
-        }
+        } walk(*this);
+        walkArchive(file, walk);
         file->reset();
-        return true;
+        return !walk.damaged;
     }
 
     bool has(const std::string& name) const { return members.count(upper(name)) != 0; }
 
-    std::string bytes(const std::string& name) {
-        auto* stream = new cArchiveStream(name.c_str());
-        std::string out(stream->getSize(), '\0');
-        if (!out.empty()) stream->read(out.data(), static_cast<uint32_t>(out.size()));
-        destroy(stream);
-        return out;
-    }
-
     void fonts() {
-        for (const auto& need : fontNeeds) {
+        for (const auto& need : fontMembers) {
             if (!has(need.member)) {
                 error(need.member, std::string("missing: the reader loads the font \"") + need.face + "\" " +
                                        std::to_string(need.height) + " from it at start-up");
                 continue;
             }
-            std::string b = bytes(need.member);
-            size_t n = b.empty() ? 0 : static_cast<uint8_t>(b[0]);
-            if (b.size() < 4 + n) {
-                error(need.member, "too short for a font");
+            auto* stream = new cArchiveStream(need.member);
+            const uint32_t size = stream->getSize();
+            cFontReader reader(stream);
+            uint8_t code;
+            int16_t width;
+            uint32_t bitmap;
+            if (reader.fault() != ffShortHeader && reader.height > 0)
+                while (reader.nextGlyph(code, width, bitmap)) {
+                }
+            destroy(stream);
+            const tFontFault fault = reader.fault();
+            if (fault == ffShortHeader) {
+                error(need.member, fontFaultText(fault));
                 continue;
             }
-            std::string face = b.substr(1, n);
-            uint8_t style = static_cast<uint8_t>(b[1 + n]);
-            int16_t height = static_cast<int16_t>(le16(b, 2 + n));
-            if (face != need.face || height != need.height || style != need.style)
-                error(need.member, "font \"" + face + "\" " + std::to_string(height) + " style " +
-                                       std::to_string(style) + ", the reader looks for \"" + need.face + "\" " +
+            const std::string face(reader.face, reader.faceLength);
+            if (face != need.face || reader.height != need.height || reader.style != need.style)
+                error(need.member, "font \"" + face + "\" " + std::to_string(reader.height) + " style " +
+                                       std::to_string(reader.style) + ", the reader looks for \"" + need.face + "\" " +
                                        std::to_string(need.height) + " style " + std::to_string(need.style));
-            if (height <= 0) {
-                error(need.member, "font height " + std::to_string(height));
+            if (fault == ffHeight) {
+                error(need.member, "font height " + std::to_string(reader.height));
                 continue;
             }
-            // Glyph records run to the end of the member: code, width, bitmap.
-            size_t at = 4 + n;
-            bool glyphZero = false;
-            while (at < b.size()) {
-                if (b.size() - at < 3) break;
-                uint8_t code = static_cast<uint8_t>(b[at]);
-                int16_t width = static_cast<int16_t>(le16(b, at + 1));
-                if (width < 0) break;
-                size_t bitmap = static_cast<size_t>(width) * static_cast<size_t>(height);
-                if (b.size() - at - 3 < bitmap) break;
-                glyphZero |= code == 0;
-                at += 3 + bitmap;
-            }
-            if (at != b.size())
-                error(need.member, "glyph records do not end with the member (offset " + std::to_string(at) + " of " +
-                                       std::to_string(b.size()) + ")");
-            else if (!glyphZero)
+            if (fault == ffRecords)
+                error(need.member, std::string(fontFaultText(fault)) + " (offset " +
+                                       std::to_string(reader.recordsEnd()) + " of " + std::to_string(size) + ")");
+            else if (!reader.hasCodeZero())
                 warning(need.member, "no glyph for code 0: characters the font lacks take no room");
         }
     }
 
     void cursors() {
-        for (const auto& need : cursorNeeds) {
+        for (const auto& need : cursorMembers) {
             if (!has(need.member)) {
                 error(need.member, std::string("missing: the reader loads the cursor \"") + need.name + "\" from it");
                 continue;
             }
-            std::string b = bytes(need.member);
-            size_t l1 = b.empty() ? 0 : static_cast<uint8_t>(b[0]);
-            size_t l2 = b.size() > 1 + l1 ? static_cast<uint8_t>(b[1 + l1]) : 0;
-            size_t header = 2 + l1 + l2 + 12;
-            if (b.size() < header) {
+            auto* stream = new cArchiveStream(need.member);
+            tCursorHeader h;
+            readCursorHeader(stream, h);
+            destroy(stream);
+            if (!h.complete) {
                 error(need.member, "too short for a cursor");
                 continue;
             }
-            std::string set = b.substr(1, l1), name = b.substr(2 + l1, l2);
-            if (set != "Default" || name != need.name)
+            const std::string set(h.setName, h.setLength), name(h.cursorName, h.cursorLength);
+            if (set != cursorSetName || name != need.name)
                 error(need.member, "cursor \"" + name + "\" of the set \"" + set + "\", the reader looks for \"" +
-                                       need.name + "\" of the set \"Default\"");
-            size_t at = 2 + l1 + l2;
-            int32_t width = static_cast<int16_t>(le16(b, at + 4));
-            int32_t height = static_cast<int16_t>(le16(b, at + 6));
-            int32_t count = static_cast<int32_t>(le32(b, at + 8));
-            if (width <= 0 || height <= 0 || count < 1) {
-                error(need.member, "cursor of " + std::to_string(width) + " x " + std::to_string(height) + " with " +
-                                       std::to_string(count) + " pictures");
+                                       need.name + "\" of the set \"" + cursorSetName + "\"");
+            // The pointer takes a cursor without pictures, but shows nothing.
+            if (h.width <= 0 || h.height <= 0 || h.imageCount < 1) {
+                error(need.member, "cursor of " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                                       " with " + std::to_string(h.imageCount) + " pictures");
                 continue;
             }
-            if (width * height > cursorPixelLimit)
-                error(need.member, "cursor of " + std::to_string(width) + " x " + std::to_string(height) +
-                                       " is larger than the pointer's 10000 pixels");
-            uint64_t pixels = 2ull * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
-                              static_cast<uint64_t>(count);
-            if (b.size() - header < pixels)
-                error(need.member, "pixel data short: " + std::to_string(b.size() - header) + " of " +
-                                       std::to_string(pixels) + " bytes");
+            if (h.fault == cfTooLarge)
+                error(need.member, "cursor of " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                                       " is " + cursorFaultText(h.fault));
+            const uint64_t pixels = 2ull * static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) *
+                                    static_cast<uint64_t>(h.imageCount);
+            if (h.bytesLeft < pixels)
+                error(need.member, std::string(cursorFaultText(cfPixelsShort)) + ": " + std::to_string(h.bytesLeft) +
+                                       " of " + std::to_string(pixels) + " bytes");
         }
     }
 
@@ -244,29 +157,31 @@ public:
         std::string key = upper(name);
         if (key.size() < 3 || key.compare(key.size() - 3, 3, "BMP") != 0)
             return "name does not end in BMP: the reader shows an empty picture";
-        std::string b = bytes(name);
-        if (b.size() < 54) return "too short for a BMP";
-        uint32_t info = le32(b, 14);
-        int32_t w = static_cast<int32_t>(le32(b, 18));
-        int32_t h = static_cast<int32_t>(le32(b, 22));
-        uint32_t bits = le16(b, 28);
-        uint32_t compression = le32(b, 30);
-        uint32_t colours = le32(b, 46);
-        if (bits != 8) return std::to_string(bits) + "-bit BMP: the reader shows an empty picture";
-        if (info != 40) return "information header of " + std::to_string(info) + " bytes (40 expected)";
-        if (compression != 0) return "compressed BMP";
-        if (w <= 0 || h <= 0) return "BMP of " + std::to_string(w) + " x " + std::to_string(h) + " (rows stored top-down are not read)";
-        if (colours > 256) return std::to_string(colours) + " palette entries";
-        uint64_t stride = (static_cast<uint64_t>(w) + 3) / 4 * 4;
-        uint64_t end = static_cast<uint64_t>(le32(b, 10)) + stride * static_cast<uint64_t>(h);
-        if (end > b.size()) return "pixel rows end past the member (" + std::to_string(end) + " of " + std::to_string(b.size()) + " bytes)";
-        width = static_cast<uint32_t>(w);
-        height = static_cast<uint32_t>(h);
+        auto* stream = new cArchiveStream(name.c_str());
+        tBmpHeader h;
+        readBmpHeader(stream, h);
+        destroy(stream);
+        switch (h.fault) {
+            case bmNone: break;
+            case bmShort: return "too short for a BMP";
+            case bmDepth: return std::to_string(h.bitsPerPixel) + "-bit BMP: the reader shows an empty picture";
+            case bmInfo: return "information header of " + std::to_string(h.infoSize) + " bytes (40 expected)";
+            case bmCompressed: return "compressed BMP";
+            case bmSize:
+                return "BMP of " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                       " (rows stored top-down are not read)";
+            case bmColours: return std::to_string(h.coloursUsed) + " palette entries";
+            case bmRowsShort:
+                return "pixel rows end past the member (" + std::to_string(h.rowsEnd) + " of " +
+                       std::to_string(h.memberSize) + " bytes)";
+        }
+        width = static_cast<uint32_t>(h.width);
+        height = static_cast<uint32_t>(h.height);
         return "";
     }
 
     void pictures() {
-        for (const auto& need : pictureNeeds) {
+        for (const auto& need : pictureMembers) {
             if (!has(need.member)) {
                 error(need.member, std::string("missing: a picture of ") + need.use);
                 continue;
@@ -277,9 +192,10 @@ public:
                 error(need.member, problem);
                 continue;
             }
-            if (std::strcmp(need.member, "IMAGES\\bar.bmp") == 0 && (w < barWidth || h < barHeight))
-                error(need.member, "title bar of " + std::to_string(w) + " x " + std::to_string(h) +
-                                       ", at least 670 x 40 is drawn");
+            if (std::strcmp(need.member, titleBarMember) == 0 && (w < titleBarWidth || h < titleBarHeight))
+                error(need.member, "title bar of " + std::to_string(w) + " x " + std::to_string(h) + ", at least " +
+                                       std::to_string(titleBarWidth) + " x " + std::to_string(titleBarHeight) +
+                                       " is drawn");
         }
     }
 
@@ -335,7 +251,7 @@ public:
     }
 
 private:
-    std::set<std::string> members;
+    std::set<std::string> members;  // upper-cased names, one each
     std::set<std::string> visited;
     std::map<std::string, std::string> pictureResults;
     struct tPending {
