@@ -10,6 +10,10 @@ enum : uint8_t {
     scanTab = 0x0F,
     scanEnter = 0x1C,
     scanSpace = 0x39,
+    // Shift-Space, which the BIOS gives as a plain blank, is reported as an
+    // extended key of its own: 0 and the space bar's scan code, key code
+    // 0x3900. No other key gives it, and the DOS reader never reads it.
+    scanShiftSpace = 0x39,
     scanF1 = 0x3B,  // F1 to F10 follow one after another
     scanHome = 0x47,
     scanUp = 0x48,

@@ -28,6 +28,8 @@ const tKeyName keyNames[] = {
     {"backspace", 8, scanBackspace},                    {"up", 0, scanUp},          {"down", 0, scanDown},
     {"left", 0, scanLeft},    {"right", 0, scanRight},  {"home", 0, scanHome},      {"end", 0, scanEnd},
     {"pgup", 0, scanPgUp},    {"pgdn", 0, scanPgDn},    {"ins", 0, scanIns},        {"del", 0, scanDel},
+    {"shift-space", 0, scanShiftSpace},                 {"alt-left", 0, scanAltLeft},
+    {"alt-right", 0, scanAltRight},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -99,6 +101,11 @@ bool cScript::parseKey(const std::string& text, uint8_t& charCode, uint8_t& scan
     if (name.size() == 5 && name.compare(0, 4, "alt-") == 0 && letterScanCode(name[4])) {
         charCode = 0;
         scanCode = letterScanCode(name[4]);
+        return true;
+    }
+    if (name.size() == 6 && name.compare(0, 5, "ctrl-") == 0 && letterScanCode(name[5])) {
+        charCode = static_cast<uint8_t>(name[5] - 'a' + 1);
+        scanCode = letterScanCode(name[5]);
         return true;
     }
     long long f = 0;

@@ -194,7 +194,7 @@ void cSdlBackend::handle(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             const SDL_Keycode key = e.key.keysym.sym;
             const uint16_t mod = e.key.keysym.mod;
-            swallowText = sdlkeys::swallowsText(mod);
+            swallowText = sdlkeys::swallowsText(key, mod);
             if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
                 if (!e.key.repeat) toggleFullScreen();
                 break;

@@ -74,6 +74,9 @@ bool translate(int32_t keycode, uint16_t modifiers, uint8_t& charCode, uint8_t& 
         case SDLK_BACKSPACE:
             if (alt) return extended(scanBackspace, charCode, scanCode);
             return ordinary(ctrl ? 127 : 8, scanBackspace, charCode, scanCode);
+        case SDLK_SPACE:
+            if (shift && !alt && !ctrl) return extended(scanShiftSpace, charCode, scanCode);
+            break;
         case SDLK_TAB:
             if (ctrl) return extended(scanCtrlTab, charCode, scanCode);
             if (shift) return extended(scanTab, charCode, scanCode);
@@ -93,6 +96,12 @@ bool translate(int32_t keycode, uint16_t modifiers, uint8_t& charCode, uint8_t& 
 
 bool swallowsText(uint16_t modifiers) {
     return (modifiers & (KMOD_LALT | KMOD_CTRL)) && !(modifiers & KMOD_MODE);
+}
+
+bool swallowsText(int32_t keycode, uint16_t modifiers) {
+    if (swallowsText(modifiers)) return true;
+    // Shift-Space is a key of its own, not a blank.
+    return keycode == SDLK_SPACE && (modifiers & KMOD_SHIFT) && !(modifiers & KMOD_MODE);
 }
 
 }  // namespace platform::sdlkeys

@@ -13,5 +13,8 @@ bool translate(int32_t keycode, uint16_t modifiers, uint8_t& charCode, uint8_t& 
 // With these modifiers a key press makes its key (or none) by itself, and the
 // text the layout makes of it must not be typed as well.
 bool swallowsText(uint16_t modifiers);
+// The same for one key: also a key that translate turns into a key of its own
+// although it makes text (Shift-Space).
+bool swallowsText(int32_t keycode, uint16_t modifiers);
 
 }  // namespace platform::sdlkeys

@@ -35,6 +35,18 @@ enum : uint16_t {
     kbPgUp = 0x4900,
     kbDown = 0x5000,
     kbPgDn = 0x5100,
+    // Keys of the text field and the reading keys.
+    kbHome = 0x4700,
+    kbLeft = 0x4B00,
+    kbRight = 0x4D00,
+    kbEnd = 0x4F00,
+    kbDel = 0x5300,
+    kbF3 = 0x3D00,
+    kbAltLeft = 0x9B00,
+    kbAltRight = 0x9D00,
+    // The PC keyboard gives Shift-Space as a plain blank; the platform reports
+    // it as 0 and the space bar's scan code, which no other key gives.
+    kbShiftSpace = 0x3900,
 };
 
 // The 12-byte input record. The two bytes after `what` are the button, the

@@ -13,7 +13,7 @@ constexpr int32_t sdlKey(int scancode) { return scancode | (1 << 30); }
 constexpr int32_t kUp = sdlKey(82), kDown = sdlKey(81), kLeft = sdlKey(80), kRight = sdlKey(79);
 constexpr int32_t kHome = sdlKey(74), kEnd = sdlKey(77), kPgUp = sdlKey(75), kPgDn = sdlKey(78);
 constexpr int32_t kIns = sdlKey(73), kDel = 0x7F;
-constexpr int32_t kF1 = sdlKey(58), kF10 = sdlKey(67), kF12 = sdlKey(69);
+constexpr int32_t kF1 = sdlKey(58), kF3 = sdlKey(60), kF10 = sdlKey(67), kF12 = sdlKey(69);
 constexpr int32_t kKp8 = sdlKey(96), kKp2 = sdlKey(90), kKpEnter = sdlKey(88);
 constexpr int32_t kEnter = 13, kEsc = 27, kBackspace = 8, kTab = 9;
 constexpr uint16_t none = 0, lshift = 0x0001, lctrl = 0x0040, lalt = 0x0100, ralt = 0x0200, num = 0x1000,
@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                     tCase{"Alt-M", 'm', lalt, 0x3200}, tCase{"Alt-1", '1', lalt, 0x7800},
                     tCase{"Alt-0", '0', lalt, 0x8100}, tCase{"Ctrl-C", 'c', lctrl, 3},
                     tCase{"Ctrl-Left", kLeft, lctrl, 0x7300}, tCase{"Ctrl-PgUp", kPgUp, lctrl, 0x8400},
-                    tCase{"Alt-Up", kUp, lalt, 0x9800},
+                    tCase{"Alt-Up", kUp, lalt, 0x9800}, tCase{"Alt-Left", kLeft, lalt, 0x9B00},
+                    tCase{"Alt-Right", kRight, lalt, 0x9D00}, tCase{"F3", kF3, none, 0x3D00},
+                    tCase{"Ctrl-F", 'f', lctrl, 0x0006}, tCase{"Shift-Space", ' ', lshift, 0x3900},
+                    tCase{"Space", ' ', none, -1},
                     tCase{"keypad 8 without Num Lock", kKp8, none, 0x4800},
                     tCase{"keypad 2 without Num Lock", kKp2, none, 0x5000},
                     // Characters come from the layout's text, not from here.
@@ -76,6 +79,13 @@ TEST(SdlKeyText, IsSwallowedAfterAltOrCtrlOnly) {
     EXPECT_FALSE(platform::sdlkeys::swallowsText(lshift));
     EXPECT_FALSE(platform::sdlkeys::swallowsText(ralt));
     EXPECT_FALSE(platform::sdlkeys::swallowsText(mode));
+}
+
+TEST(SdlKeyText, OfShiftSpaceIsSwallowed) {
+    EXPECT_TRUE(platform::sdlkeys::swallowsText(' ', lshift));
+    EXPECT_FALSE(platform::sdlkeys::swallowsText(' ', none));
+    EXPECT_FALSE(platform::sdlkeys::swallowsText('x', lshift));
+    EXPECT_TRUE(platform::sdlkeys::swallowsText('x', lalt));
 }
 
 }  // namespace
