@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/music.h"
 #include "app/pageview.h"
+#include "app/readingkeys.h"
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "core/collection.h"
@@ -130,6 +131,7 @@ void cApplication::returnToMenu() {
 
 void cApplication::handleEvent(cEvent& event) {
     cDesktop::handleEvent(event);
+    handleReadingEvent(*this, event);
     if (event.what == evMouseUp && event.button == 2) {
         message(this, evCommand, cmToMain, nullptr);
         clearEvent(event);

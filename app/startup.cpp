@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/continuestate.h"
 #include "app/music.h"
 #include "archive/archive.h"
 #include "archive/lzw.h"
@@ -141,6 +142,7 @@ int kelmoMain(int argc, char** argv) {
     if (status >= 0) return status;
     startUp();
     runApplication();
+    saveReadingAtEnd();
     shutDown();
     return 0;
 }

@@ -115,12 +115,16 @@ bool hitRow(cHtmlLine* line, const cHtmlRow& row, int32_t px, int32_t yd, cHtmlL
 
 }  // namespace
 
+// The text font is looked up before the page is parsed: the parser reads it.
 cHtmlView::cHtmlView(cRect bounds, const char* path, cScrollBar* aScrollBar)
+    : cHtmlView(bounds, (findHtmlFont(), new cHtmlDocument(path)), aScrollBar) {}
+
+cHtmlView::cHtmlView(cRect bounds, cHtmlDocument* aDocument, cScrollBar* aScrollBar)
     : cView(bounds.left, bounds.top, bounds.right, bounds.bottom) {
     findHtmlFont();
     // Without the text font (only in tools and tests) rows are measured in 16s.
     const int32_t fh = htmlFont && htmlFont->height > 0 ? htmlFont->height : htmlFontHeight;
-    document = new cHtmlDocument(path);
+    document = aDocument;
     scrollBar = aScrollBar;
     if (scrollBar) {
         const int32_t t = documentHeight();

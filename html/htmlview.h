@@ -31,6 +31,8 @@ public:
     int32_t scrollY = 0;
 
     cHtmlView(cRect bounds, const char* path, cScrollBar* scrollBar);
+    // A page made elsewhere (parsed with the text font in place); the view takes it.
+    cHtmlView(cRect bounds, cHtmlDocument* document, cScrollBar* scrollBar);
     ~cHtmlView() override;
 
     void draw() override;

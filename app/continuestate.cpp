@@ -1,0 +1,296 @@
+// The reading state: its file, its hash-derived name, and showing it again.
+#include "app/continuestate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "app/application.h"
+#include "app/browserwindow.h"
+#include "app/commands.h"
+#include "app/pageview.h"
+#include "app/pagewalk.h"
+#include "archive/archive.h"
+#include "core/collection.h"
+#include "ui/scrollbar.h"
+
+uint16_t shownSection = 0;
+
+namespace {
+
+constexpr const char* stateHeader = "kelmo reading state 1";
+constexpr const char* archiveName = "kelmo.dat";
+
+struct tSectionWord {
+    uint16_t command;
+    const char* word;
+};
+constexpr tSectionWord sectionWords[] = {
+    {cmEditor, "editor"}, {cmArticles, "articles"}, {cmIviews, "iviews"}, {cmChartz, "chartz"}};
+
+const char* sectionWord(uint16_t command) {
+    for (const tSectionWord& s : sectionWords)
+        if (s.command == command) return s.word;
+    return nullptr;
+}
+
+uint16_t sectionOfWord(const std::string& word) {
+    for (const tSectionWord& s : sectionWords)
+        if (word == s.word) return s.command;
+    return 0;
+}
+
+std::string hexHash(uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A whole decimal number from 0 to most.
+bool parseCount(const std::string& text, int64_t most, int64_t& value) {
+    if (text.empty() || text.size() > 10) return false;
+    int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v > most) return false;
+    value = v;
+    return true;
+}
+
+// A page name the file can hold on one line and the archive can carry.
+bool usableName(const std::string& name) {
+    if (name.empty() || name.size() > kArchiveNameMax) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+bool makeFolders(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at != path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool currentIssueHash(uint64_t& hash) { return hashFile(archiveName, hash); }
+
+// The state of the section closed last during this run.
+std::optional<tReadingState> lastClosed;
+
+}  // namespace
+
+bool hashFile(const char* path, uint64_t& hash) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    uint64_t h = 0xcbf29ce484222325ull;
+    static unsigned char buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        for (size_t i = 0; i < got; ++i) {
+            h ^= buffer[i];
+            h *= 0x100000001b3ull;
+        }
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (ok) hash = h;
+    return ok;
+}
+
+std::string stateFolder() {
+    // A relative XDG_STATE_HOME is not to be used, as with every XDG variable.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/kelmo";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/kelmo";
+    return "";
+}
+
+std::string stateFileName(uint64_t hash) { return "issue-" + hexHash(hash) + ".txt"; }
+
+std::string formatReadingState(const tReadingState& state, uint64_t issueHash) {
+    std::string text = std::string(stateHeader) + "\n";
+    text += "issue " + hexHash(issueHash) + "\n";
+    text += std::string("section ") + (sectionWord(state.section) ? sectionWord(state.section) : "?") + "\n";
+    text += "index " + std::to_string(state.index) + "\n";
+    text += "scroll " + std::to_string(state.scroll) + "\n";
+    for (const std::string& page : state.history) text += "page " + page + "\n";
+    return text;
+}
+
+std::string formatReadingState(const tReadingState& state) { return formatReadingState(state, 0); }
+
+namespace {
+
+bool parseState(const std::string& text, tReadingState& state, std::string& issue) {
+    if (text.size() > maxStateFileSize) return false;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        // The file ends with a line end: a last line without one was cut short.
+        if (end == std::string::npos) return false;
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    if (lines.size() < 6 || lines[0] != stateHeader) return false;
+    auto field = [&](size_t i, const char* key, std::string& value) {
+        const std::string prefix = std::string(key) + " ";
+        if (lines[i].compare(0, prefix.size(), prefix) != 0) return false;
+        value = lines[i].substr(prefix.size());
+        return true;
+    };
+    std::string section, index, scroll;
+    if (!field(1, "issue", issue) || !field(2, "section", section) || !field(3, "index", index) ||
+        !field(4, "scroll", scroll))
+        return false;
+    tReadingState s;
+    s.section = sectionOfWord(section);
+    if (!s.section) return false;
+    int64_t i = 0, y = 0;
+    if (!parseCount(index, static_cast<int64_t>(maxStateHistory) - 1, i)) return false;
+    if (!parseCount(scroll, 0x7FFFFFFF, y)) return false;
+    for (size_t n = 5; n < lines.size(); ++n) {
+        std::string page;
+        if (!field(n, "page", page) || !usableName(page)) return false;
+        if (s.history.size() == maxStateHistory) return false;
+        s.history.push_back(page);
+    }
+    if (s.history.empty() || i >= static_cast<int64_t>(s.history.size())) return false;
+    s.index = static_cast<int32_t>(i);
+    s.scroll = static_cast<int32_t>(y);
+    state = s;
+    return true;
+}
+
+}  // namespace
+
+bool parseReadingState(const std::string& text, tReadingState& state) {
+    std::string issue;
+    return parseState(text, state, issue);
+}
+
+bool readingStateFits(const tReadingState& state, const tMemberIndex& members) {
+    const tSection* s = findSection(state.section);
+    if (!s || !members.has(s->contentsPage)) return false;
+    for (const std::string& page : state.history)
+        if (!members.has(page.c_str())) return false;
+    return true;
+}
+
+bool writeReadingState(const tReadingState& state) {
+    if (!findSection(state.section) || state.history.empty() || state.index < 0 ||
+        state.index >= static_cast<int32_t>(state.history.size()) || state.history.size() > maxStateHistory)
+        return false;
+    for (const std::string& page : state.history)
+        if (!usableName(page)) return false;
+    uint64_t hash = 0;
+    if (!currentIssueHash(hash)) return false;
+    const std::string folder = stateFolder();
+    if (folder.empty() || !makeFolders(folder)) return false;
+    const std::string path = folder + "/" + stateFileName(hash);
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    const std::string text = formatReadingState(state, hash);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool readReadingState(tReadingState& state) {
+    uint64_t hash = 0;
+    if (!currentIssueHash(hash)) return false;
+    const std::string folder = stateFolder();
+    if (folder.empty()) return false;
+    std::FILE* file = std::fopen((folder + "/" + stateFileName(hash)).c_str(), "rb");
+    if (!file) return false;
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxStateFileSize)
+        text.append(buffer, got);
+    std::fclose(file);
+    tReadingState s;
+    std::string issue;
+    if (!parseState(text, s, issue) || issue != hexHash(hash)) return false;
+    tMemberIndex members;
+    members.build();
+    if (!readingStateFits(s, members)) return false;
+    state = s;
+    return true;
+}
+
+bool captureReadingState(cApplication& app, tReadingState& state) {
+    if (menuShown || !shownSection || !app.contentsView || !app.contentsView->browser) return false;
+    cBrowserWindow* browser = app.contentsView->browser;
+    tReadingState s;
+    s.section = shownSection;
+    for (int32_t i = 0; i < browser->history->count; ++i) s.history.emplace_back(browser->history->textAt(i));
+    s.index = browser->historyIndex;
+    s.scroll = browser->pageView && browser->pageView->scrollBar ? browser->pageView->scrollBar->value : 0;
+    state = s;
+    return true;
+}
+
+void showReadingState(cApplication& app, const tReadingState& state) {
+    const tSection* s = findSection(state.section);
+    if (!s || state.index < 0 || state.index >= static_cast<int32_t>(state.history.size())) return;
+    lockRedraw();
+    if (!menuShown) app.returnToMenu();
+    app.openSection(s->contentsPage, state.history[state.index].c_str());
+    shownSection = state.section;
+    cBrowserWindow* browser = app.contentsView->browser;
+    browser->history->disposeAll();
+    for (const std::string& page : state.history) browser->history->insert(newString(page.c_str()));
+    browser->historyIndex = state.index;
+    if (browser->pageView && browser->pageView->scrollBar) browser->pageView->scrollBar->setValue(state.scroll);
+    unlockRedraw(&app);
+}
+
+void noteReadingCommand(cApplication& app, uint16_t command) {
+    if (findSection(command)) {
+        if (menuShown) shownSection = command;
+    } else if (command == cmToMain && !menuShown) {
+        tReadingState state;
+        if (captureReadingState(app, state)) lastClosed = state;
+        shownSection = 0;
+    }
+}
+
+void saveReadingAtEnd() {
+    tReadingState state;
+    if (application && captureReadingState(*application, state))
+        writeReadingState(state);
+    else if (lastClosed)
+        writeReadingState(*lastClosed);
+}
+
+bool continueReading(cApplication& app) {
+    if (!menuShown) return false;
+    tReadingState state;
+    if (!readReadingState(state)) return false;
+    showReadingState(app, state);
+    return true;
+}

@@ -1,0 +1,59 @@
+// Where the reader was in a section, kept between runs: one small text file
+// per issue under $XDG_STATE_HOME/kelmo/ (else ~/.local/state/kelmo/), named
+// from a hash of kelmo.dat so that another issue never inherits it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class cApplication;
+class tMemberIndex;
+
+struct tReadingState {
+    uint16_t section = 0;              // the section command
+    std::vector<std::string> history;  // the browser's history, oldest first
+    int32_t index = 0;                 // the page shown
+    int32_t scroll = 0;                // its scroll position
+};
+
+// The longest history a state file may hold, and the longest file read.
+constexpr size_t maxStateHistory = 10000;
+constexpr size_t maxStateFileSize = 1 << 20;
+
+// FNV-1a, 64 bits, over the whole file, read in pieces; false when it cannot be read.
+bool hashFile(const char* path, uint64_t& hash);
+// The folder of the state files ("" when neither variable gives one) and the
+// file of the issue with this hash.
+std::string stateFolder();
+std::string stateFileName(uint64_t hash);
+
+// The file's text, and back. parse is false for anything but a well-formed
+// state of a known section with its index inside the history.
+std::string formatReadingState(const tReadingState& state);
+bool parseReadingState(const std::string& text, tReadingState& state);
+// true when the section's pages and every page of the history are members.
+bool readingStateFits(const tReadingState& state, const tMemberIndex& members);
+
+// Writes the state of the issue in kelmo.dat under a temporary name and
+// renames it into place; false (and nothing left behind) when that fails.
+bool writeReadingState(const tReadingState& state);
+// Reads the state of the issue in kelmo.dat; false when there is none or it
+// is damaged, foreign or names a page the archive lacks.
+bool readReadingState(tReadingState& state);
+
+// The section the application shows, or 0 on the menu; kept up to date by
+// noteReadingCommand.
+extern uint16_t shownSection;
+// What the reader had open, or false on the menu.
+bool captureReadingState(cApplication& app, tReadingState& state);
+// Opens the state's section with its history, page and scroll position
+// (leaving the section open before, if any).
+void showReadingState(cApplication& app, const tReadingState& state);
+// Sees the application's commands before it acts on them: the section that
+// opens, and the state of the one that closes.
+void noteReadingCommand(cApplication& app, uint16_t command);
+// At the end of the run: the open section's state, or that of the last
+// section closed during the run, is written; nothing when none was open.
+void saveReadingAtEnd();
+// The key C: the issue's saved state, shown when it is sound; false otherwise.
+bool continueReading(cApplication& app);

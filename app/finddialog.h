@@ -1,0 +1,57 @@
+// The find dialog: a text field, "Find" and "Cancel"; then the hits as a page
+// of links in the dialog, chosen with Up and Down and opened with Enter or a
+// click in the hit's section, as a new history entry scrolled to the match.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/pagesearch.h"
+#include "ui/dialog.h"
+
+class cApplication;
+class cButton;
+class cFindResultsView;
+class cInputLine;
+class cScrollBar;
+class cStaticText;
+class cHtmlView;
+
+// The longest query the field takes.
+constexpr int32_t maxQueryLength = 60;
+// The Find button's command, for the dialog.
+constexpr uint16_t cmFindNow = 0x1010;
+
+class cFindDialog : public cDialog {
+public:
+    cInputLine* field = nullptr;         // a child
+    cStaticText* note = nullptr;         // a child: the hint, or "Not found"
+    cScrollBar* resultsBar = nullptr;    // a child once there are hits
+    cFindResultsView* results = nullptr; // a child once there are hits
+    tFindResult found;
+    int32_t chosen = -1;  // the hit to open when the dialog ends with cmOK
+
+    explicit cFindDialog(cRect bounds);
+
+    void handleEvent(cEvent& event) override;
+
+    // Searches for the field's text: the hits, or "Not found".
+    void find();
+    // Ends the dialog to open hit i.
+    void open(int32_t hit);
+
+private:
+    void setNote(const char* text);
+    void showResults();
+    void showField();
+};
+
+// The page of hits: the markup made in memory for the hits of a query.
+std::string findResultsMarkup(const tFindResult& result, const std::string& query);
+
+// Runs the dialog over the application and opens the hit it ends with.
+void runFind(cApplication& app);
+// Shows a hit: its section (the open one stays if it is the hit's), its page
+// as a new history entry, with the line of the match at the top.
+void openFindHit(cApplication& app, const tFindHit& hit);
+// The document row at which line index line of the view's page begins.
+int32_t lineTopOf(cHtmlView* view, int32_t line);
