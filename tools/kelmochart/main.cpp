@@ -115,9 +115,10 @@ std::map<std::string, std::string> figures(const tFacts& f) {
         std::vector<std::string> perChannel;
         for (int ch = 0; ch < 64; ++ch)
             if (m.notesPerChannel[static_cast<size_t>(ch)])
-                perChannel.push_back(std::to_string(ch + 1) + ": " +
+                // "5=256": one word, so that a channel and its count never part at a row's end.
+                perChannel.push_back(std::to_string(ch + 1) + "=" +
                                      grouped(static_cast<uint64_t>(m.notesPerChannel[static_cast<size_t>(ch)])));
-        v[p + "channel_list"] = join(perChannel, "; ");
+        v[p + "channel_list"] = join(perChannel, ", ");
         std::vector<std::string> fx;
         for (const auto& [letter, count] : m.effects)
             fx.push_back(std::string(1, letter) + " " + grouped(static_cast<uint64_t>(count)));

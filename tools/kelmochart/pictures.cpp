@@ -82,8 +82,12 @@ cCanvas ratios(const tFacts& f) {
     cCanvas c(480, 210, panel);
     heading(c, f, "Packed size as a share of the original, by folder");
     const int base = 170, topY = 40, barW = 60;
-    for (int p = 0; p <= 100; p += 25) {
-        int y = base - (base - topY) * p / 100;
+    // Nothing packs to more than half its size here; the scale ends at 50% so the bars are tall.
+    int top = 50;
+    for (const auto& m : f.members)
+        while (m.size && top < 100 && m.stored * 100 > m.size * static_cast<uint64_t>(top)) top += 25;
+    for (int p = 0; p <= top; p += 25) {
+        int y = base - (base - topY) * p / top;
         c.fill(50, y, 470, y, rule);
         c.textRight(*f.small, 44, y - 6, std::to_string(p) + "%", dim);
     }
@@ -95,7 +99,7 @@ cCanvas ratios(const tFacts& f) {
                 size += m.size;
                 stored += m.stored;
             }
-        int h = size ? static_cast<int>((base - topY) * stored / size) : 0;
+        int h = size ? static_cast<int>(std::min<uint64_t>((base - topY) * stored * 100 / size / top, base - topY)) : 0;
         c.fill(x, base - h, x + barW, base, folder.empty() ? gold : sky);
         c.textCentre(*f.small, x + barW / 2, base - h - 14, percent(stored, size) + "%", ink);
         c.textCentre(*f.bold, x + barW / 2, base + 6, folder.empty() ? "all" : folder, ink);
