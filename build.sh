@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev libopenmpt-dev libfreetype-dev libpng-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick sox
-  ncompress valgrind clang-14 libclang-rt-14-dev
+  ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev
   desktop-file-utils groff-base lintian
 )
 
