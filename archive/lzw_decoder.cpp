@@ -207,6 +207,9 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
         const uint32_t stopAt = ((1u << width) - 1) < codec.maxCodes ? (1u << width) - 1 : codec.maxCodes;
         const uint64_t bitSafe = bitLimit >= 16 ? bitLimit - 16 : 0;
         uint8_t* const opSafe = out.end - (codec.maxCodes + 8);
+        // The previous string's head, carried from code to code rather than
+        // loaded again after the store of the new entry.
+        uint64_t previousHead = heads[previous];
         while (pos <= bitSafe && entryCount < stopAt) {
             // This many codes certainly lie inside the piece and make no
             // code wider: no need to look at either for each.
@@ -230,10 +233,11 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
                 spell(code, length, head);
                 count -= length;
                 const uint8_t first = firstOf(head);
-                heads[entryCount] = extendHead(heads[previous], first);
+                heads[entryCount] = extendHead(previousHead, first);
                 links[entryCount] = makeLink(previous, first);
                 ++entryCount;
                 previous = code;
+                previousHead = head;
             } while (--n);
         }
         checkWidth();
