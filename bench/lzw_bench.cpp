@@ -1,7 +1,9 @@
 // Speed of our LZW codec against ncompress's compress -b14 and its
-// decompressor (compress -d) on the same data.
+// decompressor (compress -d) on the same data; with --kelmodat, also the
+// archive tool against them as whole processes, with their peak memory.
 //
 //   lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB]
+//             [--kelmodat PATH] [--process-rounds N] [--large FACTOR]
 //
 // Data sets: text (the project's own sources, repeated), the sample issue's
 // members (every file below the magazine tree, one after the other) when the
@@ -11,8 +13,21 @@
 // decompressing, to /dev/null); our codec works from memory stream to memory
 // stream. MB/s counts
 // the uncompressed bytes (1 MB = 10^6 bytes).
+//
+// Whole processes (--kelmodat): all the data sets one after the other as one
+// file, in a folder of its own. `kelmodat pack --lzw FOLDER` against
+// `compress -b14 -c FILE > FILE.Z`, and `kelmodat cat ARCHIVE NAME > OUT`
+// against `compress -d -c FILE.Z > OUT`, every output a file in the
+// temporary folder. Each is timed from its start to its exit (its start-up
+// and, for pack, the sync of the archive before it is renamed into place,
+// included); cpu is the child's user + system time and peak its largest
+// resident size, both from the system's own accounting (wait4). The sides
+// take turns, the median of the rounds is printed. Then pack and cat run
+// once more on a file FACTOR times as large (3 by default), to show that
+// their memory does not grow with the member.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,8 +120,17 @@ struct tTimes {
     bool ok = true;
 };
 
-// Runs argv with standard input and output redirected; returns the time.
-double runChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out, bool& ok) {
+// One finished child: wall time from start to exit, its own user + system
+// time and peak resident size as the system accounted them.
+struct tRun {
+    double wall = 0, cpu = 0;
+    double peakMiB = 0;
+    bool ok = false;
+};
+
+// Runs argv with standard input and output redirected.
+tRun spawnChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out) {
+    tRun run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
@@ -116,17 +140,117 @@ double runChild(const std::vector<std::string>& argv, const fs::path& in, const 
     args.push_back(nullptr);
     pid_t pid;
     auto a = tClock::now();
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        ok = false;
-        return 0;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    auto b = tClock::now();
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.wall = seconds(a, tClock::now());
+    run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    run.peakMiB = usage.ru_maxrss / 1024.0;  // KiB on Linux
     // compress exits 2 when the output is larger than the input; the file is still written.
-    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2)) ok = false;
-    return seconds(a, b);
+    run.ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
+    return run;
+}
+
+// Whole processes are started by a small process forked at the start, before
+// the data sets are made: the system counts a child's peak from the memory
+// of the process that started it (its exec takes over that high-water mark),
+// so children of the bench itself would all show the bench's own size. The
+// launcher's own peak is the floor of every figure.
+class tLauncher {
+public:
+    void start() {
+        int request[2], reply[2];
+        if (pipe(request) != 0 || pipe(reply) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            ::close(request[1]);
+            ::close(reply[0]);
+            serve(request[0], reply[1]);
+            _exit(0);
+        }
+        ::close(request[0]);
+        ::close(reply[1]);
+        toLauncher = request[1];
+        fromLauncher = reply[0];
+    }
+    // Runs argv there, with nothing waiting to be written to disk first, so
+    // that a sync in one command does not wait for the files of another.
+    tRun run(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out) {
+        tRun result;
+        if (pid <= 0) return spawnChild(argv, in, out);
+        std::vector<std::string> words = argv;
+        words.push_back(in.string());
+        words.push_back(out.string());
+        std::string message;
+        for (const auto& w : words) message += w + '\0';
+        const uint32_t length = static_cast<uint32_t>(message.size());
+        if (!writeAll(toLauncher, &length, 4) || !writeAll(toLauncher, message.data(), length) ||
+            !readAll(fromLauncher, &result, sizeof result))
+            return tRun{};
+        return result;
+    }
+    // The launcher's own peak, in MiB.
+    double floorMiB() {
+        const tRun none = run({"true"}, "/dev/null", "/dev/null");
+        return none.peakMiB;
+    }
+    ~tLauncher() {
+        if (pid > 0) {
+            ::close(toLauncher);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    static bool writeAll(int fd, const void* p, size_t n) {
+        return ::write(fd, p, n) == static_cast<ssize_t>(n);
+    }
+    static bool readAll(int fd, void* p, size_t n) {
+        auto* c = static_cast<char*>(p);
+        while (n > 0) {
+            const ssize_t got = ::read(fd, c, n);
+            if (got <= 0) return false;
+            c += got;
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+    static void serve(int in, int out) {
+        uint32_t length;
+        while (readAll(in, &length, 4)) {
+            std::string message(length, '\0');
+            if (!readAll(in, message.data(), length)) return;
+            std::vector<std::string> words;
+            for (size_t from = 0; from < message.size();) {
+                const size_t to = message.find('\0', from);
+                words.push_back(message.substr(from, to - from));
+                from = to + 1;
+            }
+            if (words.size() < 3) return;
+            const fs::path outPath = words.back();
+            words.pop_back();
+            const fs::path inPath = words.back();
+            words.pop_back();
+            ::sync();
+            const tRun result = spawnChild(words, inPath, outPath);
+            if (!writeAll(out, &result, sizeof result)) return;
+        }
+    }
+
+    pid_t pid = -1;
+    int toLauncher = -1, fromLauncher = -1;
+};
+
+tLauncher launcher;
+
+// Runs argv with standard input and output redirected; returns the time.
+double runChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out, bool& ok) {
+    const tRun run = spawnChild(argv, in, out);
+    if (!run.ok) ok = false;
+    return run.wall;
 }
 
 // Both sides on one data set, taking turns round by round so that a busy
@@ -174,11 +298,96 @@ void compare(const std::string& data, int rounds, const fs::path& dir, tTimes& u
     fs::remove(back);
 }
 
+// The rounds of one command: medians of time, the largest peak.
+struct tSide {
+    std::vector<double> wall, cpu;
+    double peakMiB = 0;
+    bool ok = true;
+
+    void add(const tRun& run) {
+        wall.push_back(run.wall);
+        cpu.push_back(run.cpu);
+        peakMiB = std::max(peakMiB, run.peakMiB);
+        ok = ok && run.ok;
+    }
+    static double median(std::vector<double> v) {
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    double medianWall() const { return median(wall); }
+    double medianCpu() const { return median(cpu); }
+};
+
+// kelmodat pack and cat against compress and compress -d, whole processes on
+// data as one file. Returns false when a run failed or gave wrong bytes.
+bool compareProcesses(const std::string& kelmodat, const std::string& data, int rounds, int largeFactor,
+                      const fs::path& dir) {
+    const fs::path tree = dir / "tree", file = tree / "mixed.bin", archive = dir / "kelmo.dat",
+                   packed = dir / "mixed.Z", catOut = dir / "cat.out", decompressed = dir / "decompressed";
+    fs::create_directories(tree);
+    writeFile(file, data);
+    tSide pack, compress, cat, decompress;
+    for (int r = 0; r < rounds; ++r) {
+        pack.add(launcher.run({kelmodat, "pack", "--lzw", tree.string(), "-o", archive.string()}, "/dev/null",
+                            "/dev/null"));
+        compress.add(launcher.run({"compress", "-b14", "-c"}, file, packed));
+        cat.add(launcher.run({kelmodat, "cat", archive.string(), "mixed.bin"}, "/dev/null", catOut));
+        decompress.add(launcher.run({"compress", "-d", "-c"}, packed, decompressed));
+    }
+    cat.ok = cat.ok && readFile(catOut) == data;
+    decompress.ok = decompress.ok && readFile(decompressed) == data;
+    fs::remove(catOut);
+    fs::remove(decompressed);
+
+    std::printf("\nwhole processes on %.1f MB in one file, median of %d rounds taking turns "
+                "(peaks from a floor of %.1f MiB)\n",
+                data.size() / 1e6, rounds, launcher.floorMiB());
+    std::printf("%-30s | %7s %7s %8s | %7s %7s %8s | %6s %6s\n", "ours | ncompress", "wall s", "cpu s", "peak MiB",
+                "wall s", "cpu s", "peak MiB", "speed", "(cpu)");
+    auto row = [](const char* what, const tSide& us, const tSide& them) {
+        std::printf("%-30s | %7.3f %7.3f %8.1f | %7.3f %7.3f %8.1f | %5.2fx %5.2fx%s\n", what, us.medianWall(),
+                    us.medianCpu(), us.peakMiB, them.medianWall(), them.medianCpu(), them.peakMiB,
+                    them.medianWall() / us.medianWall(), them.medianCpu() / us.medianCpu(),
+                    us.ok && them.ok ? "" : "  (FAILED)");
+    };
+    row("pack --lzw | compress -b14", pack, compress);
+    row("cat | compress -d", cat, decompress);
+
+    // Memory whatever the size: once more on a larger file.
+    std::string large;
+    large.reserve(data.size() * largeFactor);
+    for (int i = 0; i < largeFactor; ++i) large += data;
+    writeFile(file, large);
+    tSide largePack, largeCat;
+    largePack.add(launcher.run({kelmodat, "pack", "--lzw", tree.string(), "-o", archive.string()}, "/dev/null",
+                             "/dev/null"));
+    largeCat.add(launcher.run({kelmodat, "cat", archive.string(), "mixed.bin"}, "/dev/null", catOut));
+    largeCat.ok = largeCat.ok && fs::file_size(catOut) == large.size() && readFile(catOut) == large;
+    std::printf("%-30s | peak %.1f MiB (pack), %.1f MiB (cat)%s\n",
+                ("once on " + std::to_string(large.size() / 1000000) + " MB").c_str(), largePack.peakMiB,
+                largeCat.peakMiB, largePack.ok && largeCat.ok ? "" : "  (FAILED)");
+    fs::remove_all(tree);
+    fs::remove(archive);
+    fs::remove(packed);
+    fs::remove(catOut);
+
+    const double peak = std::max({pack.peakMiB, cat.peakMiB, largePack.peakMiB, largeCat.peakMiB});
+    const double packSpeed = compress.medianWall() / pack.medianWall();
+    const double catSpeed = decompress.medianWall() / cat.medianWall();
+    std::printf("\ngoal: pack at least 1x compress -b14 (%s), cat at least 2x compress -d (%s), "
+                "peak memory under 16 MiB at any size (%s)\n",
+                packSpeed >= 1 ? "met" : "NOT met", catSpeed >= 2 ? "met" : "NOT met", peak < 16 ? "met" : "NOT met");
+    return pack.ok && compress.ok && cat.ok && decompress.ok && largePack.ok && largeCat.ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    launcher.start();
     fs::path tree = KELMO_MAGAZINE_TREE;
-    int rounds = 3;
+    int rounds = 3, processRounds = 5, largeFactor = 3;
+    std::string kelmodat;
     size_t textMb = 14, randomMb = 12;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -186,8 +395,13 @@ int main(int argc, char** argv) {
         else if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--text" && i + 1 < argc) textMb = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--random" && i + 1 < argc) randomMb = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--kelmodat" && i + 1 < argc) kelmodat = argv[++i];
+        else if (a == "--process-rounds" && i + 1 < argc) processRounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--large" && i + 1 < argc) largeFactor = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB]\n");
+            std::fprintf(stderr,
+                         "usage: lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB]\n"
+                         "                 [--kelmodat PATH] [--process-rounds N] [--large FACTOR]\n");
             return 2;
         }
     }
@@ -237,6 +451,12 @@ int main(int argc, char** argv) {
                 mb / theirEnc, theirEnc / ourEnc, mb / ourDec, mb / theirDec, theirDec / ourDec);
     std::printf("\ngoal: decoding at least 2x uncompress (%s), encoding at least 1x compress (%s)\n",
                 theirDec / ourDec >= 2 ? "met" : "NOT met", theirEnc / ourEnc >= 1 ? "met" : "NOT met");
+    if (!kelmodat.empty()) {
+        std::string mixed;
+        mixed.reserve(total);
+        for (const auto& s : sets) mixed += s.data;
+        allOk = compareProcesses(kelmodat, mixed, processRounds, largeFactor, dir) && allOk;
+    }
     fs::remove_all(dir);
     return allOk ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Our LZW codec against the classic compress and uncompress of ncompress
 # (compress -b14 and compress -d: Debian's /usr/bin/uncompress is gzip's
-# script) on the same data, in one run:
+# script) on the same data, in one run: first the codecs alone, then the
+# archive tool as whole processes beside them (kelmodat pack --lzw against
+# compress -b14, kelmodat cat of the compressed member against compress -d),
+# with wall and cpu times and each process's peak memory:
 #
 #   bench/lzw_vs_compress.sh [BUILD_DIR] [-- lzw_bench options]
 #
@@ -10,7 +13,9 @@
 # lzw_bench --tree DIR takes the members from another tree). Data: text (the
 # project's own sources), the sample issue's members, random bytes: at least
 # 32 MB in all. Prints MB/s of the uncompressed bytes for each side and ours as
-# a ratio to theirs. Needs the ncompress package.
+# a ratio to theirs, then the processes' times, speed ratios and peaks, and
+# the peaks once more on a file three times as large. Needs the ncompress
+# package.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build-bench
@@ -23,7 +28,7 @@ command -v compress >/dev/null || { echo "lzw_vs_compress: compress not found (a
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target lzw_bench >/dev/null
+cmake --build "$build" --target lzw_bench kelmodat >/dev/null
 # The sample issue's members, when the magazine can be built there.
 cmake --build "$build" --target magazine >/dev/null 2>&1 || echo "(the sample issue could not be built in $build)"
-exec "$build/bench/lzw_bench" "$@"
+exec "$build/bench/lzw_bench" --kelmodat "$build/tools/kelmodat/kelmodat" "$@"
