@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick sox
   ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev
-  desktop-file-utils groff-base lintian
+  desktop-file-utils dpkg-dev file groff-base lintian
 )
 
 install_packages() {
