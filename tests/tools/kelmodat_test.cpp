@@ -426,6 +426,21 @@ TEST(Kelmodat, PackRefusesLongNamesAndKeepsTheOldArchive) {
     EXPECT_EQ(tree(t.path()).size(), 2u);
 }
 
+// The member size is the file's size when it is opened: a file that gives
+// more bytes than that (the system's own files say 0) is not cut short.
+TEST(Kelmodat, PackRefusesAFileLongerThanItsSize) {
+    process::tTempDir t;
+    writeFile(t.file("tree/a.txt"), "a");
+    fs::create_symlink("/proc/self/status", t.file("tree/status"));
+    t.write("kelmo.dat", "old archive");
+    auto r = kelmodat({"pack", t.file("tree"), "-o", t.file("kelmo.dat")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelmodat: " + t.file("tree/status") + ": holds more than its size says\n");
+    EXPECT_EQ(t.read("kelmo.dat"), "old archive");
+    for (const auto& e : fs::directory_iterator(t.path()))
+        EXPECT_NE(e.path().filename().string().rfind("kelmo.dat.", 0), 0u) << "left behind: " << e.path();
+}
+
 TEST(Kelmodat, PackRefusesNamesTheReaderCannotTellApart) {
     process::tTempDir t;
     writeFile(t.file("tree/IMAGES/logo.bmp"), "a");
@@ -466,5 +481,10 @@ TEST(Kelmodat, HelpAndUsage) {
 }
 
 }  // namespace
+
+#else
+
+// Built without the tool (no kelmodat target): its tests cannot run, and say so.
+TEST(KelmodatTool, NeedsTheProgram) { GTEST_SKIP() << "kelmodat was not built, so KELMODAT_BINARY names no program to run"; }
 
 #endif

@@ -313,11 +313,17 @@ int kelmodatPack(int argc, char** argv) {
                 return fail(f.path.c_str(), failure ? std::strerror(failure) : "changed while it was packed");
             if (out.status != 0) return writeFailed();
         }
-        // What was encoded, checked and stored is one and the same file.
+        // What was encoded, checked and stored is one and the same file, and
+        // all of it: the member size is taken from the file's size before the
+        // bytes are read, so a file that holds more than its size says (one
+        // of the system's own, or one still growing) is refused.
         struct stat after;
+        char beyond;
         if (fstat(in, &after) != 0 || after.st_size != before.st_size ||
             after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
             return fail(f.path.c_str(), "changed while it was packed");
+        if (::pread(in, &beyond, 1, static_cast<off_t>(size)) != 0)
+            return fail(f.path.c_str(), "holds more than its size says");
         ::close(in);
         const uint64_t length = out.written - recordStart - 5;
         if (length > UINT32_MAX) return abandon(f.name.c_str(), "record larger than 4 GB");
