@@ -268,41 +268,53 @@ protected:
     static constexpr uint16_t colour = 0xF81F;
 };
 
-TEST_F(FontDrawing, InkTakesTheColourAndTransparentPixelsLeaveTheBuffer) {
-    cFont* font = load(fixture::sft("T", 0, 2, {{'A', {"#.", ".#"}}, {'B', {"###", "#.."}}}));
-    drawText(10, 20, "AB", font, colour);
-    // "A" at columns 10-11, "B" right after it at 12-14, both from row 20.
-    EXPECT_EQ(at(10, 20), colour);
-    EXPECT_EQ(at(11, 20), background);
-    EXPECT_EQ(at(10, 21), background);
-    EXPECT_EQ(at(11, 21), colour);
-    EXPECT_EQ(at(12, 20), colour);
-    EXPECT_EQ(at(14, 20), colour);
-    EXPECT_EQ(at(12, 21), colour);
-    EXPECT_EQ(at(13, 21), background);
-    EXPECT_EQ(inked(), 6);
+// A text drawn with a small font, and what the buffer shows from (left, top):
+// '#' the colour, '.' the background. Nowhere else is anything drawn.
+struct tDrawCase {
+    const char* what;
+    int16_t height;
+    tGlyphs glyphs;
+    const char* text;
+    int x, y;
+    int left, top;
+    std::vector<std::string> picture;
+};
+void PrintTo(const tDrawCase& c, std::ostream* os) { *os << c.what; }
+
+class TextPixels : public FontDrawing, public testing::WithParamInterface<tDrawCase> {};
+
+TEST_P(TextPixels, AreTheGlyphsInkSideBySide) {
+    const tDrawCase& c = GetParam();
+    cFont* font = load(fixture::sft("T", 0, c.height, c.glyphs));
+    drawText(c.x, c.y, c.text, font, colour);
+    long ink = 0;
+    std::vector<std::string> shown;
+    for (size_t r = 0; r < c.picture.size(); ++r) {
+        std::string row;
+        for (size_t col = 0; col < c.picture[r].size(); ++col)
+            row += at(c.left + static_cast<int>(col), c.top + static_cast<int>(r)) == colour ? '#' : '.';
+        ink += std::count(c.picture[r].begin(), c.picture[r].end(), '#');
+        shown.push_back(row);
+    }
+    EXPECT_EQ(shown, c.picture);
+    EXPECT_EQ(inked(), ink);
 }
 
-TEST_F(FontDrawing, MissingCharacterIsDrawnAsCodeZero) {
-    cFont* font = load(fixture::sft("T", 0, 1, {{0, {"#.#"}}, {'A', {"##"}}}));
-    drawText(0, 0, "ZA", font, colour);
-    EXPECT_EQ(at(0, 0), colour);
-    EXPECT_EQ(at(1, 0), background);
-    EXPECT_EQ(at(2, 0), colour);
-    EXPECT_EQ(at(3, 0), colour);
-    EXPECT_EQ(at(4, 0), colour);
-    EXPECT_EQ(inked(), 4);
-}
-
-TEST_F(FontDrawing, WithoutAnyGlyphNothingIsDrawnAndThePenStays) {
-    cFont* font = load(fixture::sft("T", 0, 1, {{'A', {"##"}}}));
-    drawText(0, 0, "ZZZ", font, colour);
-    EXPECT_TRUE(untouched());
-    drawText(0, 0, "ZA", font, colour);
-    EXPECT_EQ(at(0, 0), colour);
-    EXPECT_EQ(at(1, 0), colour);
-    EXPECT_EQ(inked(), 2);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextPixels,
+    testing::Values(
+        // "A" at columns 10-11, "B" right after it at 12-14, both from row 20.
+        tDrawCase{"ink takes the colour, transparent pixels leave the buffer", 2,
+                  {{'A', {"#.", ".#"}}, {'B', {"###", "#.."}}}, "AB", 10, 20, 9, 19,
+                  {".......", ".#.###.", "..##...", "......."}},
+        tDrawCase{"a missing character is drawn as code 0", 1, {{0, {"#.#"}}, {'A', {"##"}}}, "ZA", 0, 0, 0, 0,
+                  {"#.###.", "......"}},
+        tDrawCase{"without any glyph nothing is drawn", 1, {{'A', {"##"}}}, "ZZZ", 0, 0, 0, 0, {}},
+        tDrawCase{"a character without a glyph moves the pen by nothing", 1, {{'A', {"##"}}}, "ZA", 0, 0, 0, 0,
+                  {"##.", "..."}},
+        // 12 columns from 794: six fit, and nothing comes round on the next row.
+        tDrawCase{"text running past the right edge does not wrap", 1, {{'X', {"###"}}}, "XXXX", 794, 10, 793, 10,
+                  {".######", "......."}}));
 
 TEST_F(FontDrawing, NothingForAMissingFontOrText) {
     cFont* font = load(fixture::sft("T", 0, 1, {{0, {"#"}}}));
@@ -348,14 +360,6 @@ INSTANTIATE_TEST_SUITE_P(Table, TextAtTheEdges,
                                          tEdgeCase{796, 596, 16, 799, 599},
                                          tEdgeCase{INT32_MAX - 1, INT32_MAX - 1, 0, 0, 0},
                                          tEdgeCase{INT32_MIN, INT32_MIN, 0, 0, 0}));
-
-TEST_F(FontDrawing, TextRunningPastTheRightEdgeDoesNotWrap) {
-    cFont* font = load(fixture::sft("T", 0, 1, {{'X', {"###"}}}));
-    drawText(794, 10, "XXXX", font, colour);  // 12 columns from 794: six fit
-    EXPECT_EQ(inked(), 6);
-    EXPECT_EQ(at(799, 10), colour);
-    EXPECT_EQ(at(0, 11), background);
-}
 
 TEST_F(FontDrawing, LongTextMeasuresWithoutOverflow) {
     cFont* font = load(fixture::sft("T", 0, 1, {{'X', {std::string(32767, '.')}}}));

@@ -19,30 +19,49 @@ extern char** environ;
 
 namespace process {
 
+pid_t spawn(const tSpawn& how) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // A process group of its own, so that everything it starts dies with it.
+    if (how.ownGroup) setpgid(0, 0);
+    if (how.in < 0 || how.out < 0 || how.err < 0) _exit(126);
+    dup2(how.in, 0);
+    dup2(how.out, 1);
+    dup2(how.err, 2);
+    for (int fd : how.closing)
+        if (fd > 2) close(fd);
+    if (!how.cwd.empty() && chdir(how.cwd.c_str()) != 0) _exit(126);
+    for (const auto& name : how.unset) unsetenv(name.c_str());
+    for (const auto& [k, v] : how.env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& a : how.argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+int exitStatus(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return -1;
+}
+
 tResult run(const std::vector<std::string>& argv, const tOptions& options) {
     tResult result;
     int outPipe[2], errPipe[2], inPipe[2];
     if (pipe(outPipe) || pipe(errPipe) || pipe(inPipe)) return result;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        if (options.input.empty()) {
-            int devnull = open("/dev/null", O_RDONLY);
-            dup2(devnull, 0);
-        } else {
-            dup2(inPipe[0], 0);
-        }
-        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]}) close(fd);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-        for (const auto& name : options.unset) unsetenv(name.c_str());
-        for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    tSpawn how;
+    how.argv = argv;
+    how.cwd = options.cwd;
+    how.env = options.env;
+    how.unset = options.unset;
+    const int devnull = options.input.empty() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    how.in = options.input.empty() ? devnull : inPipe[0];
+    how.out = outPipe[1];
+    how.err = errPipe[1];
+    how.closing = {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]};
+    pid_t pid = spawn(how);
+    if (devnull >= 0) close(devnull);
     close(outPipe[1]);
     close(errPipe[1]);
     close(inPipe[0]);
@@ -83,12 +102,7 @@ tResult run(const std::vector<std::string>& argv, const tOptions& options) {
         if (f.fd >= 0) close(f.fd);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (timedOut)
-        result.status = 124;
-    else if (WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.status = 128 + WTERMSIG(status);
+    result.status = timedOut ? 124 : exitStatus(status);
     return result;
 }
 
@@ -107,12 +121,14 @@ void tTempDir::write(const std::string& name, const std::string& bytes) const {
     std::ofstream(file(name), std::ios::binary) << bytes;
 }
 
-std::string tTempDir::read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
+
+std::string tTempDir::read(const std::string& name) const { return readFile(file(name)); }
 
 bool tTempDir::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 

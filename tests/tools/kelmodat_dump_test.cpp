@@ -155,4 +155,9 @@ TEST(KelmodatDump, Usage) {
 
 }  // namespace
 
+#else
+
+// Built without the tool (no kelmodat target): its tests cannot run, and say so.
+TEST(KelmodatDumpTool, NeedsTheProgram) { GTEST_SKIP() << "kelmodat was not built, so KELMODAT_BINARY names no program to run"; }
+
 #endif

@@ -270,4 +270,9 @@ TEST(KelmodatVerify, UsageAndUnreadableArchive) {
 
 }  // namespace
 
+#else
+
+// Built without the tool (no kelmodat target): its tests cannot run, and say so.
+TEST(KelmodatVerifyTool, NeedsTheProgram) { GTEST_SKIP() << "kelmodat was not built, so KELMODAT_BINARY names no program to run"; }
+
 #endif

@@ -1,13 +1,17 @@
 // A small view tree as the reader builds one (a window, a dialog with an O&K
 // button, a scroll bar, static text, a clock and a timer over a painted
-// desktop), presented and written as a PNG for a person to look at.
+// desktop), presented and written as a PNG into the test's own folder: the
+// picture must be what the monitor shows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
+#include "support/process.h"
 #include "ui/button.h"
 #include "ui/clock.h"
 #include "ui/constants.h"
@@ -86,15 +90,29 @@ TEST(UiDemo, AViewTreeOnTheScreen) {
               "[09:05:03]");
     EXPECT_EQ(readText(680, 570 + 5 + 3, findFont("System", 16, 0), 10, indicatorColour), "[01:02:03]");
 
-    const char* path = "/tmp/kelmo-ui-demo.png";
-    std::remove(path);
-    EXPECT_TRUE(platform::headless::writePng(path));
-    FILE* f = std::fopen(path, "rb");
-    ASSERT_NE(f, nullptr);
-    unsigned char sig[8] = {};
-    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
-    std::fclose(f);
-    EXPECT_EQ(sig[1], 'P');
+    // The snapshot shows the monitor pixel for pixel: the dialog's title in
+    // the accent colour, the status panel, the striped desktop between them.
+    process::tTempDir dir;
+    const std::string path = dir.file("ui-demo.png");
+    ASSERT_TRUE(platform::headless::writePng(path.c_str()));
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(platform::headless::readPng(path, w, h, rgb));
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    auto expand = [](uint16_t p) {
+        const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        return std::vector<uint8_t>{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
+                                    static_cast<uint8_t>(b << 3 | b >> 2)};
+    };
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = (static_cast<size_t>(y) * w + x) * 3;
+            differing += std::vector<uint8_t>(rgb.begin() + at, rgb.begin() + at + 3) != expand(monitorAt(x, y));
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(monitorAt(5, 595), panelColour);
 
     // Closing the dialog as the reader would: the scripted click on O&K.
     desktop->stopOnEmpty = dialog;

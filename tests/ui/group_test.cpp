@@ -12,14 +12,7 @@ using namespace uitest;
 
 namespace {
 
-class Group : public testing::Test {
-protected:
-    tScreen screen;
-    tTestDesktop* desktop = nullptr;
-    std::vector<std::string> log;
-    void SetUp() override { desktop = new tTestDesktop; }
-    void TearDown() override { destroy(desktop); }
-};
+using Group = tDesktopTest;
 
 TEST_F(Group, InsertedLastIsFrontmostDrawnLastAndOfferedFirst) {
     auto* g = new cGroup(0, 0, 299, 99);

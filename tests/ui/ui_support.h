@@ -86,6 +86,17 @@ public:
     void command(uint16_t command);
 };
 
+// The fixture of the view and group tests: the screen and a fresh
+// tTestDesktop for each test, and a log for the probes.
+class tDesktopTest : public testing::Test {
+protected:
+    tScreen screen;
+    tTestDesktop* desktop = nullptr;
+    std::vector<std::string> log;
+    void SetUp() override { desktop = new tTestDesktop; }
+    void TearDown() override { destroy(desktop); }
+};
+
 // A view that paints itself in one colour and writes what happens to it into
 // a shared log ("draw A", "event A", "~A").
 class tProbe : public cView {

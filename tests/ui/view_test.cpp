@@ -11,14 +11,7 @@ using namespace uitest;
 
 namespace {
 
-class View : public testing::Test {
-protected:
-    tScreen screen;
-    tTestDesktop* desktop = nullptr;
-    std::vector<std::string> log;
-    void SetUp() override { desktop = new tTestDesktop; }
-    void TearDown() override { destroy(desktop); }
-};
+using View = tDesktopTest;
 
 // A view that ends its modal loop with the numbers it is given, one per pass.
 class tEnder : public cView {
