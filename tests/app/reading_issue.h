@@ -25,7 +25,7 @@ inline std::string numberedLines(const std::string& words, int first, int last) 
 }
 
 // The pages: the editorial (a link to the second page on its first line,
-// then 80 numbered lines, "needle" on line 41 and "Café Crème" on line 61),
+// then 80 numbered lines, "needle" on line 41 and "Café Crème" on line 21),
 // a second page of 60 lines, and a page with "many" on 60 lines in the
 // chartz section.
 inline std::map<std::string, std::string> defaultPages() {
@@ -34,7 +34,7 @@ inline std::map<std::string, std::string> defaultPages() {
     for (int i = 1; i <= 80; ++i) {
         if (i == 41)
             editor += "the needle stands here<br>\n";
-        else if (i == 61)
+        else if (i == 21)
             editor += "Caf\xE9 Cr\xE8me au lait<br>\n";
         else
             editor += "Line " + std::to_string(i) + " of the editorial<br>\n";
