@@ -90,12 +90,12 @@ TEST_P(DesktopEntry, StartsTheInstalledReaderInTheInstalledIssue) {
     const std::string exec = keys["Exec"];
     ASSERT_FALSE(exec.empty());
     EXPECT_EQ(exec.find('%'), std::string::npos) << "the reader takes no files or URLs: " << exec;
-    const std::string program = exec.substr(0, exec.find(' '));
+    // The reader by its full path: the prefix's bin/ need not be on PATH.
+    EXPECT_EQ(exec, prefix + "/bin/kelmo");
     if (!packaging::issueBuilt()) GTEST_SKIP() << "this build makes no sample issue to open";
 
-    // As the desktop does it: the program looked up on a PATH that holds the
-    // installed bin/, started in Path.
-    const std::string binary = program[0] == '/' ? install.dest.path() + program : install.at("bin/" + program);
+    // As the desktop does it: Exec started in Path (both below DESTDIR here).
+    const std::string binary = install.dest.path() + exec;
     const std::string folder = install.dest.path() + keys["Path"];
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
     process::tTempDir scratch;
