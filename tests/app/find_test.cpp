@@ -1,0 +1,105 @@
+// Find through runs of the real reader: a hit opened with Enter or a click
+// stands where the reader's own keys would have brought the page, back
+// returns to where the reader was, and "Not found" leaves everything as it was.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "reading_issue.h"
+
+namespace {
+
+using namespace readingtest;
+
+std::string repeat(const std::string& key, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += "key " + key + "\n";
+    return out + "wait 100\n";
+}
+
+// The browser window at the end of a script.
+std::vector<uint8_t> browserAfter(const std::string& steps) {
+    tReadingIssue issue;
+    auto r = issue.run("wait 300\n" + steps + pointerAway + "snap a.png\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Fatal"), std::string::npos) << r.out;
+    tShot shot;
+    EXPECT_TRUE(shot.load(issue.file("a.png"))) << steps;
+    return regionOf(shot, browserArea);
+}
+
+struct tFindCase {
+    std::string what;
+    std::string steps;
+    std::string reference;
+};
+void PrintTo(const tFindCase& c, std::ostream* os) { *os << c.what; }
+
+class FindInTheReader : public testing::TestWithParam<tFindCase> {};
+
+TEST_P(FindInTheReader, ShowsWhatTheReaderWouldHaveReached) {
+    if (!tReadingIssue().ready()) GTEST_SKIP() << "the build has not made the sample issue's tree";
+    const tFindCase& c = GetParam();
+    const auto found = browserAfter(c.steps);
+    ASSERT_FALSE(found.empty());
+    EXPECT_TRUE(found == browserAfter(c.reference));
+}
+
+const std::string editor = openEditor;
+const std::string chartz = openChartz;
+const std::string openIviews = "move 734 299\nclick left\nwait 200\n";
+const std::string findNeedle = "key f3\nwait 100\ntext needle\nkey enter\nwait 200\n";
+const std::string enter = "key enter\nwait 300\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindInTheReader,
+    testing::Values(
+        tFindCase{"Enter opens the hit with its line at the top", editor + findNeedle + enter, editor + repeat("down", 41)},
+        tFindCase{"Ctrl-F finds as F3 does", editor + "key ctrl-f\nwait 100\ntext needle\nkey enter\nwait 200\n" + enter,
+                  editor + repeat("down", 41)},
+        tFindCase{"a click opens the hit", editor + findNeedle + "move 160 163\nclick left\nwait 300\n",
+                  editor + repeat("down", 41)},
+        tFindCase{"the Find button finds", editor + "key f3\nwait 100\ntext needle\nmove 450 470\nclick left\nwait 200\n" +
+                                               enter, editor + repeat("down", 41)},
+        tFindCase{"from the menu the hit's section opens", findNeedle + enter, editor + repeat("down", 41)},
+        // Back shows the page a fresh view shows it, from its top, as the back button does.
+        tFindCase{"back returns to where the reader was", editor + "key pgdn\nwait 100\n" + findNeedle + enter +
+                                                              "key backspace\nwait 200\n", editor},
+        tFindCase{"accented letters match either case", editor + "key f3\nwait 100\ntext CR\xC3\x88ME\nkey enter\nwait 200\n" +
+                                                            enter, editor + repeat("down", 21)},
+        tFindCase{"a hit in another section opens there", editor + "key f3\nwait 100\ntext talk 2\nkey enter\nwait 200\n" +
+                                                              enter, openIviews},
+        tFindCase{"back from another section's hit", editor + "key pgdn\nwait 100\nkey f3\nwait 100\ntext talk 2\n" +
+                                                          "key enter\nwait 200\n" + enter + "key backspace\nwait 200\n",
+                  editor},
+        tFindCase{"Up and Down choose among the first 50 hits",
+                  chartz + "key f3\nwait 100\ntext many\nkey enter\nwait 200\n" + repeat("down", 55) + repeat("up", 40) +
+                      enter, chartz + repeat("down", 9)},
+        tFindCase{"Esc leaves the reader where it was", editor + "key pgdn\nwait 100\nkey f3\nwait 100\ntext needle\n" +
+                                                            "key esc\nwait 200\n", editor + "key pgdn\nwait 100\n"},
+        tFindCase{"Esc on the hits leaves the reader where it was", editor + findNeedle + "key esc\nwait 200\n", editor},
+        tFindCase{"no hit, then Esc", editor + "key f3\nwait 100\ntext zebra\nkey enter\nwait 200\nkey esc\nwait 200\n",
+                  editor}));
+
+TEST(FindInTheReader, SaysNotFoundInTheDialog) {
+    tReadingIssue issue;
+    if (!issue.ready()) GTEST_SKIP() << "the build has not made the sample issue's tree";
+    auto r = issue.run("wait 300\n" + editor + pointerAway + "snap before.png\nkey f3\nwait 100\ntext zebra\nwait 100\n" +
+                       "snap typed.png\nkey enter\nwait 200\nsnap notfound.png\nkey esc\nwait 200\nsnap after.png\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    tShot before, typed, notFound, after;
+    ASSERT_TRUE(before.load(issue.file("before.png")));
+    ASSERT_TRUE(typed.load(issue.file("typed.png")));
+    ASSERT_TRUE(notFound.load(issue.file("notfound.png")));
+    ASSERT_TRUE(after.load(issue.file("after.png")));
+    // The dialog (centred: 520 x 380 from (140, 110)) is up over the page.
+    EXPECT_FALSE(typed.region(140, 110, 659, 489) == before.region(140, 110, 659, 489));
+    // Only its note changes; the field keeps the query.
+    EXPECT_FALSE(notFound.region(150, 180, 649, 220) == typed.region(150, 180, 649, 220));
+    EXPECT_TRUE(notFound.region(140, 110, 659, 175) == typed.region(140, 110, 659, 175));
+    EXPECT_TRUE(notFound.region(140, 225, 659, 489) == typed.region(140, 225, 659, 489));
+    EXPECT_TRUE(regionOf(after, aboveStatusLine) == regionOf(before, aboveStatusLine));
+}
+
+}  // namespace
