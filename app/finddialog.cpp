@@ -225,6 +225,12 @@ void cFindDialog::handleEvent(cEvent& event) {
         } else if (event.charCode == charEsc) {
             endModal(cmCancel);
             clearEvent(event);
+        } else if (event.keyCode == kbAltX) {
+            // Alt-X (and the window's close request) ends the run from here
+            // too: the dialog closes and the key goes on to the desktop.
+            endModal(cmCancel);
+            putEvent(event);
+            clearEvent(event);
         } else if (event.keyCode == kbF3 || event.charCode == charCtrlF) {
             // Already finding: the keys that opened the dialog do nothing in it.
             clearEvent(event);

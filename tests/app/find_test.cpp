@@ -103,3 +103,22 @@ TEST(FindInTheReader, SaysNotFoundInTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace readingtest;
+
+TEST(FindInTheReader, RunEndsFromTheOpenDialog) {
+    tReadingIssue issue;
+    if (!issue.ready()) GTEST_SKIP() << "the build has not made the sample issue's tree";
+    // Alt-X, and the close request at the end of a script, while the dialog is up.
+    for (const std::string ending : {"key alt-x\nwait 200\n", ""}) {
+        auto r = issue.run("wait 300\n" + std::string(openEditor) + "key f3\nwait 100\ntext needle\n" + ending);
+        EXPECT_EQ(r.status, 0) << ending << r.err;
+        EXPECT_TRUE(platformtest::endsWith(r.out, platformtest::farewell)) << r.out;
+    }
+    // The section open under the dialog is kept for the next run.
+    EXPECT_FALSE(std::filesystem::is_empty(issue.stateHome()));
+}
+
+}  // namespace
