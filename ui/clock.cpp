@@ -14,17 +14,6 @@ std::string zeroPad(int32_t number, int32_t width) {
     return text;
 }
 
-void registerIdle(cObject* object) {
-    if (cDesktop* desktop = theDesktop()) desktop->idleList->insert(object);
-}
-
-void unregisterIdle(cObject* object) {
-    cDesktop* desktop = theDesktop();
-    if (!desktop) return;
-    const int32_t i = desktop->idleList->indexOf(object);
-    if (i >= 0) desktop->idleList->removeAt(i);
-}
-
 void drawIndicator(cView* view, const cFont* font, const std::string& text) {
     view->fillRect(0, 0, view->extentX, view->extentY, panelColour);
     const int32_t height = font ? font->height : 0;

@@ -24,8 +24,5 @@ public:
     void draw() override;
 };
 
-// Registering and unregistering an indicator with the desktop's idle list.
-void registerIdle(cObject* object);
-void unregisterIdle(cObject* object);
 // The indicators' look: the status colour with the bracketed text centred on it.
 void drawIndicator(cView* view, const cFont* font, const std::string& text);

@@ -1,10 +1,30 @@
 // cDesktop: event source (put-back event, keys, mouse), idle objects, quit.
 #include "ui/desktop.h"
 
+#include "core/collection.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 
 cFont* uiFont = nullptr;
+
+namespace {
+cDesktop* desktopView = nullptr;
+}
+
+cDesktop* theDesktop() { return desktopView; }
+void setTheDesktop(cDesktop* desktop) { desktopView = desktop; }
+
+void registerIdle(cObject* object) {
+    if (cDesktop* desktop = theDesktop()) desktop->idleList->insert(object);
+}
+
+void unregisterIdle(cObject* object) {
+    cDesktop* desktop = theDesktop();
+    if (!desktop) return;
+    const int32_t i = desktop->idleList->indexOf(object);
+    if (i >= 0) desktop->idleList->removeAt(i);
+}
+
 
 cDesktop::cDesktop() : cGroup(0, 0, screenWidth() - 1, screenHeight() - 1) {
     setTheDesktop(this);

@@ -11,6 +11,18 @@ struct cFont;
 // "Sans Serif" 11 bold, looked up when the desktop is built; none if missing.
 extern cFont* uiFont;
 
+class cDesktop;
+
+// The one desktop, or none before it is built and after it is destroyed; the
+// desktop sets itself when it is built and clears itself when destroyed.
+cDesktop* theDesktop();
+void setTheDesktop(cDesktop* desktop);
+// Objects whose idle() the desktop runs between events (the clock and the
+// timer put themselves in and take themselves out). Without a desktop they
+// do nothing.
+void registerIdle(cObject* object);
+void unregisterIdle(cObject* object);
+
 class cDesktop : public cGroup {
 public:
     cEvent pendingEvent;                // put back for the next getEvent; evNothing when empty

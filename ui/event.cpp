@@ -10,13 +10,6 @@ int32_t mouseX = 0;
 int32_t mouseY = 0;
 uint16_t lastButtons = 0;
 
-namespace {
-cDesktop* desktopView = nullptr;
-}
-
-cDesktop* theDesktop() { return desktopView; }
-void setTheDesktop(cDesktop* desktop) { desktopView = desktop; }
-
 void pollMouse(cEvent& event) {
     event.what = evNothing;
     if (!mousePresent) return;

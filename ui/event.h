@@ -1,53 +1,18 @@
-// The input record, its classes and codes, the two polls, and message().
+// The input record, the two polls that fill it, and message().
+//
+// Rules for every call here:
+//  - The constants (ev, cm, kb) are in ui/constants.h.
+//  - A poll leaves `what` at evNothing when it has nothing; it never waits.
+//  - Keys come before the mouse: the desktop polls the keyboard first and
+//    the mouse only when no key was waiting.
 #pragma once
 #include <cstdint>
 #include <cstring>
 
+#include "ui/constants.h"
+
 class cView;
 class cDesktop;
-
-enum : uint16_t {
-    evNothing = 0x0000,
-    evMouseDown = 0x0001,
-    evMouseUp = 0x0002,
-    evMouseMove = 0x0004,
-    evMouse = 0x000F,
-    evKeyDown = 0x0010,
-    evCommand = 0x0100,
-    evBroadcast = 0x0200,
-};
-
-enum : uint16_t {
-    cmOK = 1,
-    cmCancel = 2,
-    cmYes = 3,
-    cmNo = 4,
-    cmQuit = 5,
-    cmFocused = 6,
-    cmUnfocused = 7,
-    cmValueChanged = 8,
-};
-
-// Extended key codes (scan code in the high byte).
-enum : uint16_t {
-    kbAltX = 0x2D00,
-    kbUp = 0x4800,
-    kbPgUp = 0x4900,
-    kbDown = 0x5000,
-    kbPgDn = 0x5100,
-    // Keys of the text field and the reading keys.
-    kbHome = 0x4700,
-    kbLeft = 0x4B00,
-    kbRight = 0x4D00,
-    kbEnd = 0x4F00,
-    kbDel = 0x5300,
-    kbF3 = 0x3D00,
-    kbAltLeft = 0x9B00,
-    kbAltRight = 0x9D00,
-    // The PC keyboard gives Shift-Space as a plain blank; the platform reports
-    // it as 0 and the space bar's scan code, which no other key gives.
-    kbShiftSpace = 0x3900,
-};
 
 // The 12-byte input record. The two bytes after `what` are the button, the
 // character and scan code, or the command; the last eight bytes are x and y of
@@ -88,12 +53,21 @@ extern int32_t mouseX;
 extern int32_t mouseY;
 extern uint16_t lastButtons;
 
+// A change of the mouse since the last poll: evMouseDown or evMouseUp for a
+// button that changed (1 left, 2 right in `button`; a release is reported
+// before a press of the same poll), else evMouseMove for a new position;
+// x and y always hold the position, and the pointer follows it. Nothing
+// without a mouse.
 void pollMouse(cEvent& event);
+// A waiting key as evKeyDown: the character in the low byte, or 0 and the
+// scan code in the high byte for an extended key.
 void pollKeyboard(cEvent& event);
+// Where the pointer is, as the last poll saw it.
 void getMousePosition(int32_t& x, int32_t& y);
+// The event has been handled: `what` becomes evNothing, which stops its
+// offer to further views.
 void clearEvent(cEvent& event);
+// Hands a command or broadcast (what) to receiver's handleEvent at once and
+// returns the event's info afterwards, which a handler may have replaced
+// with an answer. None, and nothing done, for no receiver.
 void* message(cView* receiver, uint16_t what, uint16_t command, void* info);
-
-// The one desktop, or none before it is built and after it is destroyed.
-cDesktop* theDesktop();
-void setTheDesktop(cDesktop* desktop);

@@ -4,6 +4,7 @@
 #include "graphics/font.h"
 #include "platform/platform.h"
 #include "ui/clock.h"
+#include "ui/desktop.h"
 
 cTimer::cTimer(int32_t left, int32_t top, int32_t right, int32_t bottom) : cView(left, top, right, bottom) {
     name = newString("Timer");

@@ -5,26 +5,13 @@
 
 #include "core/object.h"
 #include "graphics/rect.h"
+#include "ui/constants.h"
 #include "ui/event.h"
 
 struct cFont;
 struct cGlyph;
 class cImage;
 class cGroup;
-
-enum : uint32_t {
-    ofCentreX = 0x01,
-    ofCentreY = 0x02,
-    ofSelectable = 0x04,
-    ofTransparent = 0x10,
-};
-
-enum : uint32_t {
-    sfSelected = 0x01,
-    sfFocused = 0x02,
-    sfVisible = 0x04,
-    sfModal = 0x08,
-};
 
 // Batches drawView requests: while above 0 they do nothing.
 extern int32_t redrawLock;
@@ -63,7 +50,23 @@ public:
     cRect extentToScreen(cRect rect) const;
     bool containsPoint(cPoint point) const;
 
-    // Drawing operations, in local coordinates, clipped to this view and every owner.
+    // Drawing operations. All of them:
+    //  - take local coordinates (0, 0 is the view's top-left pixel) and
+    //    paint into the screen buffer only: drawView presents;
+    //  - are clipped to this view and to every owner up to the root, whose
+    //    origin is the screen's;
+    //  - keep the original's edges: hLine and vLine stop one pixel short of
+    //    the view's last column or row, and a character is drawn only when
+    //    its whole cell height fits (see QUIRKS.md).
+    // fillRect paints a rectangle (both corners inclusive); tintRect blends
+    // the colour into what is there by the original's formula (the window
+    // glass uses level 40); frameRect draws the rectangle's four edges.
+    // drawImage and drawImagePart put a picture into the rectangle leaving
+    // its 0 pixels out (transparent), copyImage and copyImagePart copy every
+    // pixel; the Part forms start at (sx, sy) of the picture. writeChar draws
+    // one character with its cell's top-left at (x, y) and returns its glyph,
+    // none when it was not drawn; writeText draws a string from there on,
+    // each character after the last one's width.
     void fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t colour);
     void tintRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t colour, uint8_t level);
     void hLine(int32_t x, int32_t y, int32_t length, uint16_t colour);
