@@ -245,12 +245,14 @@ std::string pictureProblem(const std::string& name, const std::string& b) {
 
 const int pageViewWidth640 = 495, contentsWidth = 111, contentsHeight640 = 400, pageViewHeight800 = 530;
 
+#ifdef KELMODAT_BINARY
 TEST(SampleIssue, KelmodatVerifyStrictFindsNothing) {
     process::tResult r = process::run({KELMODAT_BINARY, "verify", "--strict", archivePath});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "") << "every line is an error or a warning";
     EXPECT_NE(r.err.find("0 errors, 0 warnings"), std::string::npos) << r.err;
 }
+#endif
 
 TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
     tIssue issue;
