@@ -1,6 +1,8 @@
 // Command line, start-up and shut-down in their fixed order.
 #include "app/startup.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +17,7 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
+#include "platform/close_request.h"
 #include "ui/cursor.h"
 #include "ui/event.h"
 
@@ -28,6 +31,21 @@ namespace {
 void upperCase(char* text) {
     for (; *text; ++text)
         if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}
+
+// Only a regular file (or a link to one) is opened as the archive: a folder
+// would pass the open and fail on the first font, a device would never end
+// the walk, and a FIFO would block the open itself.
+bool isRegularFile(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The log is deleted only when it is a file: a folder or a link of that name
+// is not ours.
+void removeLogFile(const char* name) {
+    struct stat st;
+    if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) std::remove(name);
 }
 
 int badSwitch(const char* arg) {
@@ -84,8 +102,8 @@ int parseCommandLine(int argc, char** argv) {
 
 void startUpToLoadingScreen() {
     logOpen("kelmo.log");
-    archiveFile = new cFileStream("kelmo.dat", "rb");
-    if (archiveFile->status != 0) reportFatal("Unable to open file `kelmo.dat'");
+    archiveFile = isRegularFile("kelmo.dat") ? new cFileStream("kelmo.dat", "rb") : nullptr;
+    if (!archiveFile || archiveFile->status != 0) reportFatal("Unable to open file `kelmo.dat'");
     logLine("kelmo.dat opened");
     lzwOpen(16383, 256);
     startSound(noSound);
@@ -118,7 +136,11 @@ void startUp() {
     buildApplication();
 }
 
-void runApplication() { application->execute(); }
+void runApplication() {
+    // From here a close request becomes Alt-X; before, it ends the run at once.
+    platform::eventLoopStarted();
+    application->execute();
+}
 
 void shutDown() {
     destroy(application);
@@ -134,7 +156,7 @@ void shutDown() {
     destroy(archiveFile);
     archiveFile = nullptr;
     logClose();
-    std::remove("kelmo.log");
+    removeLogFile("kelmo.log");
 }
 
 int kelmoMain(int argc, char** argv) {

@@ -1,6 +1,10 @@
 // Log file lines and console reports.
 #include "core/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +38,24 @@ void setReportHooks(tReleasePointerHook releasePointer, tLeaveGraphicsHook leave
     leaveGraphicsHook = leaveGraphics;
 }
 
-void logOpen(const char* name) { logHandle = std::fopen(name, "w+b"); }
+// "w+b" on a plain file: created or emptied. A link of that name is not
+// followed (its target, or a dangling link's, is not ours to write), and
+// nothing but a regular file with no other name is emptied: a folder, a FIFO
+// or a second name of another file means no log.
+void logOpen(const char* name) {
+    logHandle = nullptr;
+    if (!name) return;
+    const int fd = open(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    logHandle = fdopen(fd, "w+b");
+    if (!logHandle) close(fd);
+}
 
 void logClose() {
     if (logHandle) std::fclose(logHandle);

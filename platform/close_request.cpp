@@ -14,15 +14,29 @@ namespace {
 // Shared with the signal handler, so only flags of sig_atomic_t.
 volatile sig_atomic_t requestsMade = 0;
 volatile sig_atomic_t altXPending = 0;
+volatile sig_atomic_t loopRunning = 0;
+// Copied in before the flag is set, so the handler reads a whole record.
+termios rawSaved{};
+volatile sig_atomic_t rawActive = 0;
 
 constexpr uint8_t altXScanCode = 0x2D;
 
-void onSignal(int) {
+[[noreturn]] void endNow() {
+    if (rawActive) tcsetattr(STDIN_FILENO, TCSANOW, &rawSaved);
+    _exit(1);
+}
+
+// How long start-up may take to reach the event loop after a signal.
+constexpr unsigned startUpGraceSeconds = 1;
+
+void onSignal(int signal) {
     // A second request ends the process straight from the handler: that way
-    // a program stuck somewhere that never polls can still be stopped.
-    if (requestsMade) _exit(1);
+    // a program stuck somewhere that never polls can still be stopped. So
+    // does the alarm of a start-up that did not reach its event loop in time.
+    if (signal == SIGALRM || requestsMade) endNow();
     requestsMade = 1;
     altXPending = 1;
+    if (!loopRunning) alarm(startUpGraceSeconds);
 }
 
 }  // namespace
@@ -34,6 +48,7 @@ void installSignalHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGALRM, &action, nullptr);
 }
 
 void requestClose() {
@@ -46,6 +61,19 @@ void deliverCloseRequest(cKeyBuffer& keys) {
     if (!altXPending || keys.full()) return;
     altXPending = 0;
     keys.put(0, altXScanCode);
+}
+
+void eventLoopStarted() {
+    loopRunning = 1;
+    // A request made during start-up is taken by the loop now.
+    alarm(0);
+}
+
+void noteRawTerminal(const termios* saved) {
+    rawActive = 0;
+    if (!saved) return;
+    rawSaved = *saved;
+    rawActive = 1;
 }
 
 void resetCloseRequests() {

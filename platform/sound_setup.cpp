@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/close_request.h"
+
 namespace platform::soundsetup {
 namespace {
 
@@ -27,10 +29,14 @@ public:
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
+        noteRawTerminal(&saved);
         active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        if (!active) noteRawTerminal(nullptr);
     }
     ~tRawTerminal() {
-        if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        if (!active) return;
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        noteRawTerminal(nullptr);
     }
 
 private:
