@@ -3,7 +3,10 @@
 #include "platform/sound.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <libopenmpt/libopenmpt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +234,16 @@ uint64_t declaredSampleBytes(const std::vector<unsigned char>& d) {
     return total;
 }
 
+// An Impulse Tracker file holds at least its 0xC0-byte header and the tables
+// that follow it: the order list, then the offsets of the instruments, the
+// samples and the patterns. A shorter file is refused before the library
+// sees it (it would read past what the file gives).
+bool holdsHeaderAndTables(const std::vector<unsigned char>& d) {
+    if (d.size() < 0xC0) return false;
+    const uint64_t tables = uint64_t{get16(d, 0x20)} + 4 * (uint64_t{get16(d, 0x22)} + get16(d, 0x24) + get16(d, 0x26));
+    return d.size() >= 0xC0 + tables;
+}
+
 // The whole file into memory; a negative result code when that fails.
 int readAll(std::FILE* f, std::vector<unsigned char>& out) {
     if (std::fseek(f, 0, SEEK_END) != 0) return soundLoaderError;
@@ -290,8 +303,21 @@ bool soundIsOpen() { return kit.open; }
 
 tSoundFile* soundFileOpen(const char* name, int mode) {
     if (!name || mode != 0) return nullptr;
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) return nullptr;
+    // Only a regular file is a module: a folder fails later, a FIFO would
+    // block the open (hence O_NONBLOCK until it is known to be a file).
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
     tSoundFile* file = new (std::nothrow) tSoundFile;
     if (!file) {
         std::fclose(f);
@@ -315,6 +341,7 @@ int soundLoadModule(tSoundModule* module, tSoundFile* file) {
         return soundBadSignature;
     std::vector<unsigned char> bytes;
     if (const int status = readAll(file->file, bytes); status != 0) return status;
+    if (!holdsHeaderAndTables(bytes)) return soundLoaderError;
     std::unique_ptr<tSoundModuleData> data(new (std::nothrow) tSoundModuleData);
     if (!data) return soundNoMemory;
     data->mod = createModule(bytes);
