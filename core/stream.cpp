@@ -42,10 +42,19 @@ void cFileStream::flush() {
     if (status == 0) std::fflush(file);
 }
 
+namespace {
+// Positions and sizes are 32-bit: a file larger than that is as long as 32
+// bits can say, never its length cut to the low 32 bits (which would make a
+// file of 4 GiB and a little look a little long).
+uint32_t fileOffset(long offset) {
+    if (offset < 0) return 0;
+    return static_cast<unsigned long>(offset) > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(offset);
+}
+}  // namespace
+
 uint32_t cFileStream::getPos() {
     if (status != 0) return 0;
-    long pos = std::ftell(file);
-    return pos < 0 ? 0 : static_cast<uint32_t>(pos);
+    return fileOffset(std::ftell(file));
 }
 
 uint32_t cFileStream::getSize() {
@@ -54,7 +63,7 @@ uint32_t cFileStream::getSize() {
     std::fseek(file, 0, SEEK_END);
     long end = std::ftell(file);
     std::fseek(file, here, SEEK_SET);
-    return end < 0 ? 0 : static_cast<uint32_t>(end);
+    return fileOffset(end);
 }
 
 void cFileStream::read(void* buffer, uint32_t count) {
