@@ -236,9 +236,10 @@ void cHeadlessBackend::snap(const tScriptCommand& c) {
 void cHeadlessBackend::endPoll(bool found) {
     if (!scripted) return;
     if (ended) {
-        // Idle polls go on passing virtual time, so that a program waiting
-        // for its clock gets there; but not for ever.
-        if (!found) advanceClock(1);
+        // No virtual time passes after the script: the polls of the
+        // shut-down are no time of the script's, and the music written then
+        // would outlast it. A program that goes on polling is ended after
+        // the grace polls.
         ++pollsSinceEnd;
         if (now - endedAt >= closeGraceMs || pollsSinceEnd >= closeGracePolls)
             giveUp("the program did not end after the close request");
