@@ -76,6 +76,33 @@ bool parseButton(const std::string& text, uint16_t& button) {
     return true;
 }
 
+// A word of a bad line as the message shows it: control characters (NUL and
+// escape sequences among them) as \xHH, and no more than a short piece of
+// a long word, cut where a character starts.
+std::string shown(const std::string& word) {
+    constexpr size_t most = 32;
+    size_t length = word.size();
+    const bool cut = length > most;
+    if (cut) {
+        length = most;
+        while (length > 0 && (static_cast<unsigned char>(word[length]) & 0xC0) == 0x80) --length;
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (cut) out += "...";
+    return out;
+}
+
 bool endsWithPng(const std::string& file) {
     return file.size() > 4 && lowerCase(file.substr(file.size() - 4)) == ".png";
 }
@@ -150,7 +177,7 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
             long long ms = 0;
             if (args != 1) return fail("'wait' takes one argument, the milliseconds");
             if (!parseNumber(words[1], 0, longestWait, ms))
-                return fail("'wait': '" + words[1] + "' is not a number of milliseconds from 0 to " +
+                return fail("'wait': '" + shown(words[1]) + "' is not a number of milliseconds from 0 to " +
                             std::to_string(longestWait));
             c.kind = tScriptCommand::wait;
             c.ms = static_cast<uint32_t>(ms);
@@ -160,7 +187,7 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
             if (args != 2) return fail("'move' takes two arguments, X and Y");
             for (int i = 1; i <= 2; ++i)
                 if (!parseNumber(words[i], -32768, 32767, i == 1 ? x : y))
-                    return fail("'move': '" + words[i] + "' is not a pixel position");
+                    return fail("'move': '" + shown(words[i]) + "' is not a pixel position");
             c.kind = tScriptCommand::move;
             c.x = static_cast<int32_t>(x);
             c.y = static_cast<int32_t>(y);
@@ -168,7 +195,7 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
         } else if (command == "press" || command == "release" || command == "click") {
             if (args != 1) return fail("'" + command + "' takes one argument, left or right");
             if (!parseButton(words[1], c.button))
-                return fail("'" + command + "': unknown button '" + words[1] + "' (left or right)");
+                return fail("'" + command + "': unknown button '" + shown(words[1]) + "' (left or right)");
             c.kind = command == "release" ? tScriptCommand::release : tScriptCommand::press;
             list.push_back(c);
             if (command == "click") {
@@ -177,7 +204,8 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
             }
         } else if (command == "key") {
             if (args != 1) return fail("'key' takes one argument, a character or a key name");
-            if (!parseKey(words[1], c.charCode, c.scanCode)) return fail("'key': unknown key '" + words[1] + "'");
+            if (!parseKey(words[1], c.charCode, c.scanCode))
+                return fail("'key': unknown key '" + shown(words[1]) + "'");
             c.kind = tScriptCommand::key;
             list.push_back(c);
         } else if (command == "text") {
@@ -200,21 +228,22 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
         } else if (command == "wheel") {
             if (args < 1 || args > 2) return fail("'wheel' takes up or down and an optional count");
             const std::string& way = words[1];
-            if (way != "up" && way != "down") return fail("'wheel': '" + words[1] + "' is neither up nor down");
+            if (way != "up" && way != "down") return fail("'wheel': '" + shown(words[1]) + "' is neither up nor down");
             long long n = 1;
             if (args == 2 && !parseNumber(words[2], 1, mostWheelSteps, n))
-                return fail("'wheel': '" + words[2] + "' is not a count from 1 to " + std::to_string(mostWheelSteps));
+                return fail("'wheel': '" + shown(words[2]) + "' is not a count from 1 to " +
+                            std::to_string(mostWheelSteps));
             c.kind = tScriptCommand::wheel;
             c.steps = static_cast<int32_t>(way == "up" ? n : -n);
             list.push_back(c);
         } else if (command == "snap") {
             if (args != 1) return fail("'snap' takes one argument, the PNG file's name");
-            if (!endsWithPng(words[1])) return fail("'snap': '" + words[1] + "' does not end in .png");
+            if (!endsWithPng(words[1])) return fail("'snap': '" + shown(words[1]) + "' does not end in .png");
             c.kind = tScriptCommand::snap;
             c.file = words[1];
             list.push_back(c);
         } else {
-            return fail("unknown command '" + command + "'");
+            return fail("unknown command '" + shown(command) + "'");
         }
     }
     error.clear();
