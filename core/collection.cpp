@@ -38,14 +38,30 @@ void cCollection::setLimit(int32_t newLimit) {
     if (newLimit < count) newLimit = count;
     if (newLimit > maxCollectionSize) newLimit = maxCollectionSize;
     limit = newLimit;
-    void** fresh = nullptr;
-    if (limit != 0) {
-        fresh = static_cast<void**>(std::malloc(sizeof(void*) * static_cast<size_t>(limit)));
-        if (!fresh) reportFatal("Out of memory");
-        if (count > 0) std::memcpy(fresh, items, sizeof(void*) * static_cast<size_t>(count));
+    // Growing within the array, or shrinking by less than half of it, keeps
+    // the array: the limit alone says how many items fit.
+    if (limit != 0 && limit <= capacity && limit > capacity / 2) return;
+    if (limit == 0) {
+        std::free(items);
+        items = nullptr;
+        capacity = 0;
+        return;
     }
+    int32_t slots = limit;
+    if (limit > capacity && capacity > 0) {
+        const int64_t doubled = static_cast<int64_t>(capacity) * 2;
+        if (doubled > slots) slots = static_cast<int32_t>(doubled < maxCollectionSize ? doubled : maxCollectionSize);
+    }
+    void** fresh = static_cast<void**>(std::malloc(sizeof(void*) * static_cast<size_t>(slots)));
+    if (!fresh && slots > limit) {
+        slots = limit;
+        fresh = static_cast<void**>(std::malloc(sizeof(void*) * static_cast<size_t>(slots)));
+    }
+    if (!fresh) reportFatal("Out of memory");
+    if (count > 0) std::memcpy(fresh, items, sizeof(void*) * static_cast<size_t>(count));
     std::free(items);
     items = fresh;
+    capacity = slots;
 }
 
 void* cCollection::itemAt(int32_t index) {
@@ -88,5 +104,17 @@ void cCollection::dispose(void* item) {
 }
 
 void cCollection::disposeAll() {
-    while (count > 0) disposeAt(0);
+    // First to last, each item out of the collection before it is freed; all
+    // of them leave at once, so that the rest is not moved down after each.
+    if (count == 0) return;
+    const int32_t n = count;
+    void** leaving = static_cast<void**>(std::malloc(sizeof(void*) * static_cast<size_t>(n)));
+    if (!leaving) {
+        while (count > 0) disposeAt(0);
+        return;
+    }
+    std::memcpy(leaving, items, sizeof(void*) * static_cast<size_t>(n));
+    count = 0;
+    for (int32_t i = 0; i < n; ++i) disposeItem(leaving[i]);
+    std::free(leaving);
 }

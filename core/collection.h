@@ -10,6 +10,10 @@ public:
     int32_t delta = 0;
     int32_t limit = 0;
     void** items = nullptr;
+    // Slots the array really has (at least limit): growth by delta is kept
+    // as the limit, but the array grows by doubling, so that a page of many
+    // elements is not copied anew every few insertions.
+    int32_t capacity = 0;
 
     static constexpr int32_t maxCollectionSize = 0x40000000;
 
