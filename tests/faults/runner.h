@@ -1,0 +1,34 @@
+// Runs the real reader many times at once, each run in its own folder with
+// its output kept in files there, each killed when it outlives its time.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace faults {
+
+struct tJob {
+    std::vector<std::string> argv;           // argv[0] is the program's path
+    std::string cwd;                         // the run's folder
+    std::map<std::string, std::string> env;  // added to the environment
+    std::string stdinPath;                   // "" for /dev/null
+    int timeoutMs = 30000;                   // killed after this: status 124
+    int signalAfterMs = -1;                  // SIGTERM after this long, if not -1
+};
+
+struct tOutcome {
+    int status = -1;  // exit status, or 124 when it had to be killed
+    int signal = 0;   // the signal that ended it, if one did
+    std::string out, err;
+    int msAfterSignal = -1;  // how long it lived on after the SIGTERM
+};
+
+// At most `parallel` children at a time; outcomes in the jobs' order.
+std::vector<tOutcome> runAll(const std::vector<tJob>& jobs, int parallel = 6);
+tOutcome runOne(const tJob& job);
+
+// 16-bit stereo frames of a WAV file as the headless sound output writes it
+// (a 44-byte header); empty when there is no such file.
+std::vector<int16_t> wavSamples(const std::string& path);
+
+}  // namespace faults
