@@ -95,6 +95,11 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
             }
             child = static_cast<uint16_t>(entryCount);
         } else {
+            // The hash slot is fetched while the child found last is looked
+            // at, so that a miss there does not wait for two loads in turn.
+            uint32_t i = hashOf(key, 32 - hashBits);
+            __builtin_prefetch(&hash[i]);
+            __builtin_prefetch(&hashEntries[i]);
             const uint32_t last = lastChild[prefix];
             const uint32_t mark = static_cast<uint32_t>(b + 1) << 16;
             if ((last & 0xFFFF0000u) == mark) {
@@ -102,7 +107,6 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
                 continue;
             }
             const uint32_t tag = key | stamp;
-            uint32_t i = hashOf(key, 32 - hashBits);
             uint32_t slot = hash[i];
             while (slot != tag && (slot & 0xFF000000u) == stamp) {
                 i = (i + 1) & hashMask;
