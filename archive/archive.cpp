@@ -135,6 +135,16 @@ tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor) {
     }
 }
 
+bool cSoundArchiveVisitor::visit(cStream*, const tArchiveRecord& record) {
+    if (record.fault != rfNone) {
+        damagedSeen = true;
+        damaged(record);
+        return false;
+    }
+    if (record.type == artMember) member(record);
+    return true;
+}
+
 namespace {
 
 // Finds a member by its upper-cased name and decodes it into `data`. The

@@ -75,6 +75,17 @@ enum tWalkEnd : uint8_t {
     wePosition,   // the next record would start beyond a 32-bit position
 };
 
+// A visitor for the editors' tools, to whom every record must be sound: the
+// first record with any fault ends the walk and goes to damaged(); each sound
+// member record goes to member().
+class cSoundArchiveVisitor : public cArchiveVisitor {
+public:
+    bool damagedSeen = false;
+    virtual void member(const tArchiveRecord& record) = 0;
+    virtual void damaged(const tArchiveRecord& record) = 0;
+    bool visit(cStream* file, const tArchiveRecord& record) final;
+};
+
 // The one walk over the records, from the first: each is read with the
 // reader's reads and handed to the visitor, then the file is moved to the
 // next. Every record is visited before the walk decides whether to go on.

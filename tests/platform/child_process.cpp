@@ -23,16 +23,8 @@ tChild::tChild(const std::vector<std::string>& argv, const std::string& cwd,
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    process::tSpawn how;
-    how.argv = argv;
-    how.cwd = cwd;
-    how.env = env;
-    how.unset = unset;
-    how.in = in;
-    how.out = out;
-    how.err = err;
-    how.ownGroup = true;
-    pid = process::spawn(how);
+    pid = process::spawn(
+        {.argv = argv, .cwd = cwd, .env = env, .unset = unset, .in = in, .out = out, .err = err, .ownGroup = true});
     for (int fd : {in, out, err})
         if (fd >= 0) close(fd);
 }

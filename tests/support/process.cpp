@@ -50,16 +50,15 @@ tResult run(const std::vector<std::string>& argv, const tOptions& options) {
     tResult result;
     int outPipe[2], errPipe[2], inPipe[2];
     if (pipe(outPipe) || pipe(errPipe) || pipe(inPipe)) return result;
-    tSpawn how;
-    how.argv = argv;
-    how.cwd = options.cwd;
-    how.env = options.env;
-    how.unset = options.unset;
     const int devnull = options.input.empty() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
-    how.in = options.input.empty() ? devnull : inPipe[0];
-    how.out = outPipe[1];
-    how.err = errPipe[1];
-    how.closing = {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]};
+    const tSpawn how = {.argv = argv,
+                        .cwd = options.cwd,
+                        .env = options.env,
+                        .unset = options.unset,
+                        .in = options.input.empty() ? devnull : inPipe[0],
+                        .out = outPipe[1],
+                        .err = errPipe[1],
+                        .closing = {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]}};
     pid_t pid = spawn(how);
     if (devnull >= 0) close(devnull);
     close(outPipe[1]);

@@ -98,32 +98,26 @@ bool tOpenArchive::open(const std::string& filePath) {
     archiveFile = file;
     lzwOpen(16383, 256);
     // Every record is checked: the first damaged one fails the open.
-    struct cIndex : cArchiveVisitor {
+    struct cIndex : cSoundArchiveVisitor {
         tOpenArchive& archive;
-        bool damaged = false;
         explicit cIndex(tOpenArchive& a) : archive(a) {}
-        bool visit(cStream*, const tArchiveRecord& record) override {
-            if (record.fault != rfNone) {
-                error("%s: damaged record at offset %u: %s", archive.path.c_str(), record.start,
-                      archiveFaultText(record.fault));
-                damaged = true;
-                return false;
-            }
-            if (record.type == artMember) {
-                tMember m;
-                m.record = record;
-                m.name = record.name;
-                m.upperName = upper(m.name);
-                for (const auto& earlier : archive.members)
-                    if (earlier.upperName == m.upperName) m.hidden = true;
-                archive.members.push_back(m);
-            }
-            return true;
+        void damaged(const tArchiveRecord& record) override {
+            error("%s: damaged record at offset %u: %s", archive.path.c_str(), record.start,
+                  archiveFaultText(record.fault));
+        }
+        void member(const tArchiveRecord& record) override {
+            tMember m;
+            m.record = record;
+            m.name = record.name;
+            m.upperName = upper(m.name);
+            for (const auto& earlier : archive.members)
+                if (earlier.upperName == m.upperName) m.hidden = true;
+            archive.members.push_back(m);
         }
     } index(*this);
     walkArchive(file, index);
     file->reset();
-    return !index.damaged;
+    return !index.damagedSeen;
 }
 
 const tMember* tOpenArchive::find(const std::string& name) const {

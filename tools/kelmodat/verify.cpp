@@ -49,30 +49,22 @@ public:
     // Walks the records as the reader does. A damaged record ends the walk:
     // what lies behind it cannot be told, so nothing more is checked.
     bool index(cFileStream* file) {
-        struct cIndex : cArchiveVisitor {
+        struct cIndex : cSoundArchiveVisitor {
             tVerify& check;
-            bool damaged = false;
             explicit cIndex(tVerify& c) : check(c) {}
-            bool visit(cStream*, const tArchiveRecord& record) override {
-                if (record.fault != rfNone) {
-                    check.error("archive", "damaged record at offset " + std::to_string(record.start) + ": " +
-                                               archiveFaultText(record.fault));
-                    damaged = true;
-                    return false;
-                }
-                if (record.type == artMember) {
-                    std::string key = upper(record.name);
-                    if (check.members.count(key))
-                        check.warning(record.name, "a second record of this name (the first one wins)");
-                    else
-                        check.members.insert(key);
-                }
-                return true;
+            void damaged(const tArchiveRecord& record) override {
+                check.error("archive", "damaged record at offset " + std::to_string(record.start) + ": " +
+                                           archiveFaultText(record.fault));
+            }
+            void member(const tArchiveRecord& record) override {
+                // The first record of a name is the one the reader finds.
+                if (!check.members.insert(upper(record.name)).second)
+                    check.warning(record.name, "a second record of this name (the first one wins)");
             }
         } walk(*this);
         walkArchive(file, walk);
         file->reset();
-        return !walk.damaged;
+        return !walk.damagedSeen;
     }
 
     bool has(const std::string& name) const { return members.count(upper(name)) != 0; }
