@@ -93,6 +93,78 @@ void resetDictionary() {
     setWidth(codec.entryCount);
 }
 
+// ---- pieces of input and output ----
+
+// Reverses the bits of each of n bytes, 8 bytes at a time.
+void reverseBits(uint8_t* p, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        v = (v >> 1 & 0x5555555555555555) | (v & 0x5555555555555555) << 1;
+        v = (v >> 2 & 0x3333333333333333) | (v & 0x3333333333333333) << 2;
+        v = (v >> 4 & 0x0F0F0F0F0F0F0F0F) | (v & 0x0F0F0F0F0F0F0F0F) << 4;
+        std::memcpy(p + i, &v, 8);
+    }
+    for (; i < n; ++i) p[i] = reversed.table[p[i]];
+}
+
+tInput::tInput(cStream* s, bool reverseBits) : stream(s), reverse(reverseBits) {
+    cur = end = codec.inPiece;
+    if (stream->status == 0) {
+        start = stream->getPos();
+        uint32_t size = stream->getSize();
+        if (stream->status == 0 && size > start) available = size - start;
+    }
+}
+
+bool tInput::refill(uint32_t want, uint8_t last) noexcept {
+    if (fetched < available) {
+        uint32_t n = available - fetched;
+        if (n > want) n = want;
+        if (n > kPieceSize) n = kPieceSize;
+        stream->read(codec.inPiece, n);
+        if (stream->status == 0) {
+            fetched += n;
+            cur = codec.inPiece;
+            end = cur + n;
+            if (reverse) reverseBits(codec.inPiece, n);
+            return true;
+        }
+        // Within the reported size reads succeed; should one not, what
+        // arrived is not known, and the input counts as ended.
+        available = fetched;
+        return false;
+    }
+    uint8_t one = last;
+    stream->read(&one, 1);
+    if (stream->status != 0) return false;
+    codec.inPiece[0] = reverse ? reversed.table[one] : one;
+    ++fetched;
+    cur = codec.inPiece;
+    end = cur + 1;
+    return true;
+}
+
+bool tInput::refillGrowing(uint8_t last) noexcept {
+    bool ok = refill(grow, last);
+    if (grow < kPieceSize) grow *= 2;
+    return ok;
+}
+
+void tInput::finish() {
+    if (end > cur && stream->status == 0) stream->seek(start + fetched - static_cast<uint32_t>(end - cur));
+}
+
+void tOutput::flush() noexcept {
+    const uint32_t n = static_cast<uint32_t>(cur - codec.outPiece);
+    if (n) {
+        if (reverse) reverseBits(codec.outPiece, n);
+        stream->write(codec.outPiece, n);
+    }
+    cur = codec.outPiece;
+}
+
 }  // namespace lzwCodec
 
 using namespace lzwCodec;
@@ -101,6 +173,7 @@ void lzwOpen(uint32_t maxCodes, uint32_t alphabetSize) {
     allocateTables(maxCodes, alphabetSize);
     lzwRestartDecoder(maxCodes, alphabetSize);
 }
+
 void lzwClose() { freeTables(); }
 
 uint64_t lzwMaxDecodedSize(uint64_t dataBytes) {

@@ -80,19 +80,8 @@ struct tReverse {
 };
 inline constexpr tReverse reversed;
 
-// Reverses the bits of each of n bytes, 8 bytes at a time.
-inline void reverseBits(uint8_t* p, uint32_t n) {
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, p + i, 8);
-        v = (v >> 1 & 0x5555555555555555) | (v & 0x5555555555555555) << 1;
-        v = (v >> 2 & 0x3333333333333333) | (v & 0x3333333333333333) << 2;
-        v = (v >> 4 & 0x0F0F0F0F0F0F0F0F) | (v & 0x0F0F0F0F0F0F0F0F) << 4;
-        std::memcpy(p + i, &v, 8);
-    }
-    for (; i < n; ++i) p[i] = reversed.table[p[i]];
-}
+// Reverses the bits of each of n bytes.
+void reverseBits(uint8_t* p, uint32_t n);
 
 inline uint32_t bitLength(uint32_t n) {
     uint32_t bits = 0;
@@ -189,56 +178,16 @@ class tInput {
 public:
     // reverseBits: the decoder takes its pieces with the bits of each byte
     // reversed, which makes the code stream a plain LSB-first one.
-    tInput(cStream* s, bool reverseBits) : stream(s), reverse(reverseBits) {
-        cur = end = codec.inPiece;
-        if (stream->status == 0) {
-            start = stream->getPos();
-            uint32_t size = stream->getSize();
-            if (stream->status == 0 && size > start) available = size - start;
-        }
-    }
+    tInput(cStream* s, bool reverseBits);
 
     // More bytes at [cur, end), at most `want` of them while within the
     // data; false when a one-byte read past the data failed. `last` is the
     // byte a read that moves nothing leaves in its buffer.
-    bool refill(uint32_t want, uint8_t last) noexcept {
-        if (fetched < available) {
-            uint32_t n = available - fetched;
-            if (n > want) n = want;
-            if (n > kPieceSize) n = kPieceSize;
-            stream->read(codec.inPiece, n);
-            if (stream->status == 0) {
-                fetched += n;
-                cur = codec.inPiece;
-                end = cur + n;
-                if (reverse) reverseBits(codec.inPiece, n);
-                return true;
-            }
-            // Within the reported size reads succeed; should one not, what
-            // arrived is not known, and the input counts as ended.
-            available = fetched;
-            return false;
-        }
-        uint8_t one = last;
-        stream->read(&one, 1);
-        if (stream->status != 0) return false;
-        codec.inPiece[0] = reverse ? reversed.table[one] : one;
-        ++fetched;
-        cur = codec.inPiece;
-        end = cur + 1;
-        return true;
-    }
+    bool refill(uint32_t want, uint8_t last) noexcept;
     // The decoder does not know how far it will read: pieces grow from small,
     // so that a small member costs a small read.
-    bool refillGrowing(uint8_t last) noexcept {
-        bool ok = refill(grow, last);
-        if (grow < kPieceSize) grow *= 2;
-        return ok;
-    }
-
-    void finish() {
-        if (end > cur && stream->status == 0) stream->seek(start + fetched - static_cast<uint32_t>(end - cur));
-    }
+    bool refillGrowing(uint8_t last) noexcept;
+    void finish();
 
     const uint8_t* cur;
     const uint8_t* end;
@@ -266,14 +215,8 @@ public:
     inline void room(uint32_t n) {
         if (static_cast<uint32_t>(end - cur) < n) flush();
     }
-    void flush() noexcept {
-        const uint32_t n = static_cast<uint32_t>(cur - codec.outPiece);
-        if (n) {
-            if (reverse) reverseBits(codec.outPiece, n);
-            stream->write(codec.outPiece, n);
-        }
-        cur = codec.outPiece;
-    }
+    // Writes the piece out and starts it again.
+    void flush() noexcept;
 
     uint8_t* cur;
     uint8_t* end;
