@@ -111,7 +111,9 @@ struct tCodec {
     uint64_t bits = 0;
     uint32_t bitCount = 0;
 
-    cStream* stream = nullptr;  // the stream being written (encoder)
+    // The stream lzwFlush writes to: that of the last lzwEncode since the
+    // codec was opened or restarted, else none.
+    cStream* stream = nullptr;
 
     // Encoder.
     uint32_t prefix = 0;
