@@ -282,6 +282,21 @@ INSTANTIATE_TEST_SUITE_P(Kelmodat, KelmodatLarge, ::testing::Values("", "--lzw",
                              return info.param.empty() ? std::string("smaller") : info.param.substr(2);
                          });
 
+// A full disk while the member is decoded: a message and status 1, for
+// both methods.
+TEST(Kelmodat, CatReportsAnOutputThatCannotBeWritten) {
+    process::tTempDir t;
+    writeFile(t.file("tree/page.htm"), text(300000));
+    writeFile(t.file("tree/noise.bin"), randomBytes(300000, 5));
+    ASSERT_EQ(kelmodat({"pack", t.file("tree"), "-o", t.file("kelmo.dat")}).status, 0);
+    for (const char* name : {"page.htm", "noise.bin"}) {
+        auto r = process::run({"sh", "-c", std::string("exec \"$0\" cat \"$1\" \"$2\" > /dev/full"), KELMODAT_BINARY,
+                               t.file("kelmo.dat"), name});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, "kelmodat: cat: cannot write to standard output\n") << name;
+    }
+}
+
 // ---- names that would leave the folder ----
 
 struct tUnsafe {
