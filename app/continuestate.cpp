@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,11 +129,17 @@ std::string formatReadingState(const tReadingState& state, uint64_t issueHash) {
     return text;
 }
 
-std::string formatReadingState(const tReadingState& state) { return formatReadingState(state, 0); }
+void trimReadingState(tReadingState& state) {
+    if (state.history.size() <= maxStateHistory) return;
+    // The oldest entries go; the shown page and those after it stay if they can.
+    size_t drop = state.history.size() - maxStateHistory;
+    if (static_cast<size_t>(state.index) < drop) drop = static_cast<size_t>(state.index);
+    state.history.erase(state.history.begin(), state.history.begin() + static_cast<std::ptrdiff_t>(drop));
+    state.index -= static_cast<int32_t>(drop);
+    if (state.history.size() > maxStateHistory) state.history.resize(maxStateHistory);
+}
 
-namespace {
-
-bool parseState(const std::string& text, tReadingState& state, std::string& issue) {
+bool parseReadingState(const std::string& text, tReadingState& state, std::string& issue) {
     if (text.size() > maxStateFileSize) return false;
     std::vector<std::string> lines;
     size_t at = 0;
@@ -175,13 +182,6 @@ bool parseState(const std::string& text, tReadingState& state, std::string& issu
     return true;
 }
 
-}  // namespace
-
-bool parseReadingState(const std::string& text, tReadingState& state) {
-    std::string issue;
-    return parseState(text, state, issue);
-}
-
 bool readingStateFits(const tReadingState& state, const tMemberIndex& members) {
     const tSection* s = findSection(state.section);
     if (!s || !members.has(s->contentsPage)) return false;
@@ -190,7 +190,9 @@ bool readingStateFits(const tReadingState& state, const tMemberIndex& members) {
     return true;
 }
 
-bool writeReadingState(const tReadingState& state) {
+bool writeReadingState(const tReadingState& whole) {
+    tReadingState state = whole;
+    trimReadingState(state);
     if (!findSection(state.section) || state.history.empty() || state.index < 0 ||
         state.index >= static_cast<int32_t>(state.history.size()) || state.history.size() > maxStateHistory)
         return false;
@@ -203,7 +205,9 @@ bool writeReadingState(const tReadingState& state) {
     const std::string path = folder + "/" + stateFileName(hash);
     const std::string temporary = path + ".tmp" + std::to_string(::getpid());
     const std::string text = formatReadingState(state, hash);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A file of ours left by a run that died here is replaced; nothing else is followed.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
     bool ok = true;
@@ -234,7 +238,7 @@ bool readReadingState(tReadingState& state) {
     std::fclose(file);
     tReadingState s;
     std::string issue;
-    if (!parseState(text, s, issue) || issue != hexHash(hash)) return false;
+    if (!parseReadingState(text, s, issue) || issue != hexHash(hash)) return false;
     tMemberIndex members;
     members.build();
     if (!readingStateFits(s, members)) return false;

@@ -27,10 +27,13 @@ bool hashFile(const char* path, uint64_t& hash);
 std::string stateFolder();
 std::string stateFileName(uint64_t hash);
 
-// The file's text, and back. parse is false for anything but a well-formed
-// state of a known section with its index inside the history.
-std::string formatReadingState(const tReadingState& state);
-bool parseReadingState(const std::string& text, tReadingState& state);
+// The file's text for the issue with this hash, and back. parse is false for
+// anything but a well-formed state of a known section with its index inside
+// the history; issueHash gets the issue's hash as the file writes it (hex).
+std::string formatReadingState(const tReadingState& state, uint64_t issueHash);
+bool parseReadingState(const std::string& text, tReadingState& state, std::string& issueHash);
+// The state cut to the newest maxStateHistory entries (the shown one kept).
+void trimReadingState(tReadingState& state);
 // true when the section's pages and every page of the history are members.
 bool readingStateFits(const tReadingState& state, const tMemberIndex& members);
 
