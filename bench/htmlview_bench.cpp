@@ -51,6 +51,8 @@ const tSize sizes[] = {
     {"1MB", "ARTICLES\\p1m.htm", 1024 * 1024},
 };
 
+constexpr const char* textOnlyMember = "ARTICLES\\t1m.htm";
+
 // The page view of the 800 x 600 browser window, in screen coordinates.
 const cRect pageRect(5, 40, 659, 569);
 
@@ -77,7 +79,7 @@ std::string pictureOf(int w, int h) {
 // Typical article markup: a title and metas, paragraphs of words with links,
 // colour changes and line breaks, a centred heading now and then and a
 // picture every few paragraphs.
-std::string articlePage(size_t bytes, uint32_t seed) {
+std::string articlePage(size_t bytes, uint32_t seed, bool pictures = true) {
     std::mt19937 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
     auto word = [&] {
@@ -93,7 +95,7 @@ std::string articlePage(size_t bytes, uint32_t seed) {
     while (page.size() < bytes) {
         ++paragraph;
         if (paragraph % 9 == 1) page += "<p align=center><font color=\"#80C0FF\">" + word() + " " + word() + "</font></p>\n";
-        if (paragraph % 5 == 0)
+        if (pictures && paragraph % 5 == 0)
             page += std::string("<p align=center><img src=\"../images/") + (paragraph % 2 ? "a" : "b") + ".bmp\"></p>\n";
         page += "<p>";
         const int words = 40 + pick(80);
@@ -129,6 +131,9 @@ struct tWorld {
             pages.push_back(articlePage(sizes[i].bytes, static_cast<uint32_t>(i + 1)));
             members.push_back({sizes[i].member, pages.back()});
         }
+        // The 1 MB page's text without its pictures, which Gumbo never decodes.
+        pages.push_back(articlePage(sizes[2].bytes, 3, false));
+        members.push_back({textOnlyMember, pages.back()});
         archive = std::make_unique<fixture::tArchive>(members);
         platform::headless::start();
         openDisplay(vmMode800);
@@ -331,6 +336,24 @@ void summary() {
         if (i == 2 && ours > 100) ok = false;
         if (worstMove > 0.5 || worstScroll > 0.5) ok = false;
         if (gumbo > 0 && gumbo / ours < 2) ok = false;
+    }
+    {
+        // For the record: the same text without pictures (not a goal).
+        const double ours = bestMs(5, [&] {
+            cHtmlView* view = world().open(textOnlyMember);
+            view->drawView();
+            destroy(view);
+        });
+        double gumbo = 0;
+#ifdef KELMO_HAVE_GUMBO
+        const std::string& page = world().pages[3];
+        gumbo = bestMs(5, [&] {
+            GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+            gumbo_destroy_output(&kGumboDefaultOptions, out);
+        });
+#endif
+        std::printf("%-6s %9.3f ms %9.3f ms %8.2fx   (1 MB without pictures)\n", "text", ours, gumbo,
+                    gumbo > 0 ? gumbo / ours : 0.0);
     }
     const bool linear = perMb[2] < perMb[1] * 1.5;
     std::printf("opening per MB at 1 MB is %.2f times that at 100 KB (linear: %s)\n", perMb[2] / perMb[1],
