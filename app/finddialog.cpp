@@ -170,6 +170,8 @@ void cFindDialog::find() {
         setNote(hintText);
         return;
     }
+    // A large issue takes a moment: the reader sees that something happens.
+    setNote("Finding...");
     found = searchIssue(query);
     if (found.hits.empty()) {
         setNote("Not found");
