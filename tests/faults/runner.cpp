@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,7 +99,8 @@ std::vector<tOutcome> runAll(const std::vector<tJob>& jobs, int parallel) {
             tChild& c = children[i];
             if (c.pid <= 0) continue;
             int status = 0;
-            const pid_t got = waitpid(c.pid, &status, WNOHANG);
+            rusage usage{};
+            const pid_t got = wait4(c.pid, &status, WNOHANG, &usage);
             if (got == c.pid) {
                 tOutcome& o = outcomes[i];
                 if (o.status != 124) {
@@ -106,6 +108,7 @@ std::vector<tOutcome> runAll(const std::vector<tJob>& jobs, int parallel) {
                     else if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
                 }
                 if (c.signalSent) o.msAfterSignal = since(c.signalled);
+                o.peakKb = usage.ru_maxrss;
                 o.out = slurp(prepared[i].outPath);
                 o.err = slurp(prepared[i].errPath);
                 c.pid = -1;

@@ -21,6 +21,7 @@ struct tOutcome {
     int signal = 0;   // the signal that ended it, if one did
     std::string out, err;
     int msAfterSignal = -1;  // how long it lived on after the SIGTERM
+    long peakKb = 0;         // peak resident size
 };
 
 // At most `parallel` children at a time; outcomes in the jobs' order.
