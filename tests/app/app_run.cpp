@@ -2,6 +2,7 @@
 #include "app/app_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +83,9 @@ tTestIssue::tTestIssue(const tMembers& extra, const tMembers& without) {
         std::string name = std::filesystem::relative(entry.path(), tree()).string();
         std::replace(name.begin(), name.end(), '/', '\\');
         // The sample issue's own pages stay out.
-        if (name.rfind("ARTICLES\\", 0) == 0) continue;
+        std::string folder = name.substr(0, name.find('\\') + 1);
+        std::transform(folder.begin(), folder.end(), folder.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (folder == "ARTICLES\\") continue;
         members[name] = slurp(entry.path());
     }
     members["IMAGES\\desktop.bmp"] = desktopPicture(desktopW, desktopH);
