@@ -20,9 +20,11 @@ void setMouse(int x, int y, uint16_t buttons);
 // Virtual time passes (time listeners are told).
 void advanceClock(uint32_t ms);
 void setTimeOfDay(int hours, int minutes, int seconds);
-// What the monitor shows now: the presented frame with the pointer, or none.
+// What the monitor shows now, or none: the rectangles of the frame that
+// videoUpdate presented (the pointer among them), as the window shows them;
+// what was written into the frame and never presented is not there.
 const uint16_t* monitor();
-// Writes the monitor as an RGB PNG; false on failure.
+// Writes the monitor (not the frame) as an RGB PNG; false on failure.
 bool writePng(const char* path);
 
 // Starts as start() does and then takes its input from a script given as
