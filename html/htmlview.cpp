@@ -3,6 +3,7 @@
 #include "html/htmlview.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/collection.h"
 #include "graphics/font.h"
@@ -293,34 +294,47 @@ void cHtmlView::draw() {
 }
 
 cHtmlLink* cHtmlView::hitTest(int32_t px, int32_t py) {
-    const int32_t yd = py + scrollY;
-    const int32_t visibleBottom = scrollY + extentY;
+    // Rows are looked for where draw puts them: from the line that findLine
+    // gives for scrollY, at its measured top, each line right below the one
+    // before, down to the bottom of the visible part.
+    int32_t first = -1;
+    int32_t top = -1;
+    findLine(scrollY, first, top);
+    if (first < 0) return nullptr;
+    const int64_t yd = static_cast<int64_t>(py) + scrollY;
+    const int64_t visibleBottom = static_cast<int64_t>(scrollY) + extentY;
     cHtmlLink* link = nullptr;
     if (cacheLayout) {
-        // Lines and rows follow each other without gaps, so only the line and
-        // row that span yd can hold the element.
+        // The kept rows count from the top of the page by the drawing rule;
+        // line first stands at drawTop[first] there, so the point moves by as much.
         const tLayout& l = cachedLayout();
-        auto it = std::upper_bound(l.drawTop.begin(), l.drawTop.end(), yd);
-        if (it == l.drawTop.begin()) return nullptr;
+        const int64_t shift = static_cast<int64_t>(l.drawTop[first]) - top;
+        const int64_t at = yd + shift;
+        if (at < l.drawTop[first] || at > INT32_MAX) return nullptr;
+        const int32_t ydd = static_cast<int32_t>(at);
+        // Lines and rows follow each other without gaps, so only the line and
+        // row that span the point can hold the element.
+        auto it = std::upper_bound(l.drawTop.begin() + first, l.drawTop.end(), ydd);
         const int32_t line = static_cast<int32_t>(it - l.drawTop.begin()) - 1;
-        if (l.drawTop[line] > visibleBottom) return nullptr;
+        if (l.drawTop[line] - shift > visibleBottom) return nullptr;
         auto rowsBegin = l.rows.begin() + l.rowStart[line];
         auto rowsEnd = l.rows.begin() + l.rowStart[line + 1];
-        auto r = std::upper_bound(rowsBegin, rowsEnd, yd, [](int32_t v, const cHtmlRow& row) { return v < row.top; });
+        auto r = std::upper_bound(rowsBegin, rowsEnd, ydd, [](int32_t v, const cHtmlRow& row) { return v < row.top; });
         if (r == rowsBegin) return nullptr;
         --r;
-        if (yd < r->top + r->height && hitRow(lineAt(line), *r, px, yd, link)) return link;
+        if (ydd < r->top + r->height && hitRow(lineAt(line), *r, px, ydd, link)) return link;
         return nullptr;
     }
+    if (yd < INT32_MIN || yd > INT32_MAX) return nullptr;
     std::vector<cHtmlRow> rows;
-    int32_t top = 0;
-    for (int32_t i = 0; i < lineCount() && top <= visibleBottom; ++i) {
+    int32_t lineTop = top;
+    for (int32_t i = first; i < lineCount() && lineTop <= visibleBottom; ++i) {
         cHtmlLine* line = lineAt(i);
         rows.clear();
-        drawingRows(line, extentX + 1, top, rows);
+        drawingRows(line, extentX + 1, lineTop, rows);
         for (const cHtmlRow& row : rows)
-            if (hitRow(line, row, px, yd, link)) return link;
-        top += rowsHeight(rows);
+            if (hitRow(line, row, px, static_cast<int32_t>(yd), link)) return link;
+        lineTop += rowsHeight(rows);
     }
     return nullptr;
 }

@@ -331,6 +331,32 @@ TEST_F(HtmlViewScreen, ScrolledMoreThanAViewHeightLinksAreClickableWhereTheyAreD
     EXPECT_EQ(v->hitTest(10, 16), nullptr);
 }
 
+// A space that opens a row counts when the page is measured but is left out
+// when it is drawn, so the first line below measures 48 rows and draws 32.
+// Scrolled past it, the mouse finds each link where draw has put it.
+TEST_F(HtmlViewScreen, PastALineMeasuredTallerThanDrawnLinksAreFoundWhereTheyAreDrawn) {
+    const std::string wide(16, 'a');
+    archive({{"tall.htm", wide + " " + std::string(16, 'b') +
+                              "<br><a href=\"near.htm\">near</a><br><a href=\"far.htm\">far</a><br>end"}});
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept layout" : "worked out on every call");
+        auto* v = open("tall.htm");
+        v->cacheLayout = kept;
+        v->scrollY = 48;  // the measured top of the second line
+        v->draw();
+        // "near" is drawn in the view's first row, "far" in the second.
+        EXPECT_GT(count(cRect(0, 0, 4 * cw - 1, 15), linkInk), 0);
+        EXPECT_GT(count(cRect(0, 16, 3 * cw - 1, 31), linkInk), 0);
+        cHtmlLink* first = v->hitTest(5, 5);
+        cHtmlLink* second = v->hitTest(5, 20);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_STREQ(first->href, "ARTICLES\\near.htm");
+        EXPECT_STREQ(second->href, "ARTICLES\\far.htm");
+        destroy(v);
+    }
+}
+
 TEST_F(HtmlViewScreen, ABroadcastOfAnotherBarIsLeftAlone) {
     archive({{"long.htm", "aa<br>bb<br>cc<br>dd<br>ee<br>ff<br>gg<br>hh<br>ii"}});
     auto* mine = new cScrollBar(220, 20, 224, 119);
