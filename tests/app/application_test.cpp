@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -421,6 +423,34 @@ TEST_F(App800, HistoryFollowsTheTableOfSteps) {
         for (cView* v = w->first; v; v = v->next) views += dynamic_cast<cPageView*>(v) != nullptr;
         EXPECT_EQ(views, 1);
     }
+}
+
+// The loading message is up before the page is read: a link to a missing
+// page ends in the fatal report with the message still standing.
+class AppDeathTest : public App {
+protected:
+    void SetUp() override { startIn(vmMode800); }
+};
+
+void printStatusText() {
+    if (application && application->statusLine && application->statusLine->statusText)
+        std::fprintf(stderr, "[status: %s]\n", application->statusLine->statusText);
+}
+
+TEST_F(AppDeathTest, LoadingMessageNamesThePageBeforeItIsRead) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    command(cmArticles);
+    cPageView* page = browser()->pageView;
+    EXPECT_EXIT(
+        {
+            std::atexit(printStatusText);
+            std::fflush(stdout);
+            ::dup2(2, 1);
+            cHtmlLink link("ARTICLES\\gone.htm");
+            page->followLink(&link);
+        },
+        testing::ExitedWithCode(255),
+        "Fatal: Unable to open archive file - ARTICLES.gone.htm\n\\[status: Loading page `ARTICLES.gone.htm'\\]");
 }
 
 }  // namespace
