@@ -123,6 +123,7 @@ std::vector<uint16_t> authorOf(const tShot& s, const tLayout& L) { return s.regi
 struct tModeCase {
     const char* arg;
     int w, h;
+    int creditsLeft, creditsTop;  // where the credits window lands
 };
 void PrintTo(const tModeCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 
@@ -163,6 +164,8 @@ TEST_P(WholeRunModes, MenuSectionsAndReadingKeys) {
         {"wheel-up", "wheel up\n"},
         {"wheel-down-2", "wheel down 2\n"},
         {"down-down", "key up\nkey up\nkey down\nkey down\n"},
+        {"credits", "key n\n"},
+        {"after-credits", "key k\n"},
     };
     const tRun run = runSteps(dir, {c.arg}, steps, L);
     ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
@@ -236,11 +239,22 @@ TEST_P(WholeRunModes, MenuSectionsAndReadingKeys) {
         EXPECT_EQ(run[s].region(L.contents()), top.region(L.contents()));
         EXPECT_NE(run[s].region(L.scrollBar()), top.region(L.scrollBar()));
     }
+
+    // The credits centred in the mode, over the scrolled page, which stays as it was.
+    const cRect d(c.creditsLeft, c.creditsTop, c.creditsLeft + 299, c.creditsTop + 199);
+    const tShot& credits = run["credits"];
+    const uint16_t rule = credits.at(d.left, d.top + 20);
+    EXPECT_TRUE(rule == accent || rule == 0x7BCF) << std::hex << rule;
+    EXPECT_TRUE(allOf(credits, cRect(d.left, d.top + 20, d.right - 1, d.top + 20), rule));
+    EXPECT_NE(credits.at(d.left - 1, d.top + 20), rule);
+    EXPECT_TRUE(sameOutside(credits, run["down-down"], L.still(), d));
+    EXPECT_NE(credits.region(d), run["down-down"].region(d));
+    EXPECT_EQ(run["after-credits"].region(L.still()), run["down-down"].region(L.still()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WholeRunModes,
-                         testing::Values(tModeCase{"/640", 640, 480}, tModeCase{"/800", 800, 600},
-                                         tModeCase{"/1024", 1024, 768}));
+                         testing::Values(tModeCase{"/640", 640, 480, 170, 140}, tModeCase{"/800", 800, 600, 250, 200},
+                                         tModeCase{"/1024", 1024, 768, 362, 284}));
 
 // The history of the browser window, the credits over the section and over
 // the menu, step by step; each step names the page it must show.
