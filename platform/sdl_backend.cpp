@@ -81,15 +81,13 @@ bool cSdlBackend::videoOpen(int w, int h) {
         return false;
     }
     window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
-    if (window) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer) {
-        SDL_RenderSetLogicalSize(renderer, w, h);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
-    }
-    if (!texture) {
+    width = w;
+    height = h;
+    frame.assign(static_cast<size_t>(w) * h, 0);
+    if (window)
+        frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), w, h, 16, w * static_cast<int>(sizeof(uint16_t)),
+                                                          SDL_PIXELFORMAT_RGB565);
+    if (!frameSurface || !choosePresenter()) {
         destroyWindow();
         return false;
     }
@@ -98,9 +96,6 @@ bool cSdlBackend::videoOpen(int w, int h) {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 
-    width = w;
-    height = h;
-    frame.assign(static_cast<size_t>(w) * h, 0);
     dirty.clear();
     dirty.add({0, 0, w - 1, h - 1});
     pointer.fitScreen(w, h);
@@ -109,12 +104,49 @@ bool cSdlBackend::videoOpen(int w, int h) {
     return true;
 }
 
-void cSdlBackend::destroyWindow() {
+void cSdlBackend::dropRenderer() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
     texture = nullptr;
     renderer = nullptr;
+}
+
+bool cSdlBackend::choosePresenter() {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        refreshUs = 1000000 / mode.refresh_rate;
+    // KELMO_PRESENT=renderer keeps the renderer even at 1:1, to compare.
+    const char* present = std::getenv("KELMO_PRESENT");
+    const bool rendererAsked = present && !std::strcmp(present, "renderer");
+    if (ww == width && wh == height && !rendererAsked) {
+        // 1:1: the window's own surface takes the changed rectangles as
+        // they are; a renderer would composite the whole frame each time.
+        // SDL would otherwise back the surface with a renderer of its own.
+        dropRenderer();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window)) return true;
+    }
+    if (!renderer) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer) {
+            SDL_RenderSetLogicalSize(renderer, width, height);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+            // The whole frame goes in once; from then on the changes.
+            if (texture) SDL_UpdateTexture(texture, nullptr, frame.data(), width * static_cast<int>(sizeof(uint16_t)));
+        }
+    }
+    return texture != nullptr;
+}
+
+void cSdlBackend::destroyWindow() {
+    dropRenderer();
+    if (frameSurface) SDL_FreeSurface(frameSurface);
+    frameSurface = nullptr;
+    if (window) SDL_DestroyWindow(window);
     window = nullptr;
     // Only our own part of SDL: the sound keeps its audio. When nothing else
     // is left, SDL goes altogether, with the connections it made by itself
@@ -144,6 +176,28 @@ void cSdlBackend::videoUpdate(int left, int top, int right, int bottom) {
 
 void cSdlBackend::render() {
     if (!window || dirty.empty()) return;
+    // At most once a refresh: what changes meanwhile waits for the next
+    // poll after it, together with whatever else changed.
+    if (nowUs() - lastRenderUs < refreshUs) return;
+    if (!renderer) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (surface) {
+            std::vector<SDL_Rect> rects;
+            for (int i = 0; i < dirty.size(); ++i) {
+                const tArea& a = dirty[i];
+                SDL_Rect r = {a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
+                SDL_Rect to = r;
+                SDL_BlitSurface(frameSurface, &r, surface, &to);
+                rects.push_back(r);
+            }
+            dirty.clear();
+            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+            lastRenderUs = nowUs();
+            return;
+        }
+        // The surface is gone (a resize under way): the renderer takes over.
+        if (!choosePresenter()) return;
+    }
     for (int i = 0; i < dirty.size(); ++i) {
         const tArea& a = dirty[i];
         const SDL_Rect r = {a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
@@ -156,6 +210,16 @@ void cSdlBackend::render() {
 
 void cSdlBackend::refreshMonitor() {
     if (!window) return;
+    if (!renderer) {
+        // The whole frame again, as after an expose.
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (surface) {
+            SDL_BlitSurface(frameSurface, nullptr, surface, nullptr);
+            SDL_UpdateWindowSurface(window);
+        }
+        lastRenderUs = nowUs();
+        return;
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -188,7 +252,10 @@ void cSdlBackend::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 requestClose();
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                choosePresenter();
+                refreshMonitor();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
                 refreshMonitor();
             break;
         case SDL_KEYDOWN: {
@@ -292,9 +359,10 @@ void cSdlBackend::mouseSetPosition(int x, int y) {
     pointer.moveTo(x, y);
     // The real pointer follows only in a window the reader is working in.
     if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) {
-        int wx = 0, wy = 0;
-        SDL_RenderLogicalToWindow(renderer, static_cast<float>(pointer.x) + 0.5f, static_cast<float>(pointer.y) + 0.5f,
-                                  &wx, &wy);
+        int wx = pointer.x, wy = pointer.y;
+        if (renderer)
+            SDL_RenderLogicalToWindow(renderer, static_cast<float>(pointer.x) + 0.5f,
+                                      static_cast<float>(pointer.y) + 0.5f, &wx, &wy);
         SDL_WarpMouseInWindow(window, wx, wy);
     }
 }

@@ -1,5 +1,6 @@
-// The machine as an SDL2 window: the frame is a streaming texture scaled into
-// the window, the mouse and the keys come from SDL's events.
+// The machine as an SDL2 window: the frame reaches the window through its own
+// surface at 1:1 or a streaming texture scaled into it, the mouse and the
+// keys come from SDL's events.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace platform {
@@ -23,10 +25,11 @@ public:
     static constexpr int idlePollsBeforeWait = 4;
     static constexpr int idleWaitMs = 5;
     static constexpr int longIdlePolls = 50;
-    static constexpr int longIdleWaitMs = 20;
+    static constexpr int longIdleWaitMs = 50;
     // A change is shown by the next poll, or by the next update once the
-    // monitor is this old.
+    // monitor is this old; but never more often than the display refreshes.
     static constexpr int64_t refreshAfterUs = 8000;
+    static constexpr int defaultRefreshHz = 60;
 
     // Settings SDL must have before any part of it starts (the sound's too);
     // the clock starts here.
@@ -62,6 +65,11 @@ private:
     void idle(bool found);
     void render();
     void refreshMonitor();
+    // The cheapest way to the monitor for the window as it is: its own
+    // surface with rectangle updates while it shows the frame 1:1, the
+    // renderer (which scales) otherwise. False when neither can be had.
+    bool choosePresenter();
+    void dropRenderer();
     void toggleFullScreen();
     void destroyWindow();
     int64_t nowUs() const;
@@ -69,11 +77,13 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Surface* frameSurface = nullptr;  // the frame, as SDL sees it for blits
     std::vector<uint16_t> frame;
     int width = 0, height = 0;
 
     cDirtyRegion dirty;
     int64_t lastRenderUs = 0;
+    int64_t refreshUs = 1000000 / defaultRefreshHz;  // one refresh of the display
 
     cKeyBuffer keyBuffer;
     cMouseState pointer;
