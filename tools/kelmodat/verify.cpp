@@ -30,6 +30,7 @@ using kelmodat::upper;
 
 // The longest page name whose loading message fits the status line.
 constexpr size_t statusNameLimit = 64;
+
 const char* const moduleNames[] = {"kelmo#1.it", "kelmo#2.it"};
 
 class tVerify {
@@ -82,9 +83,9 @@ public:
             uint8_t code;
             int16_t width;
             uint32_t bitmap;
+            // The records are walked to where they stop; the bitmaps are not needed.
             if (reader.fault() != ffShortHeader && reader.height > 0)
-                while (reader.nextGlyph(code, width, bitmap)) {
-                }
+                while (reader.nextGlyph(code, width, bitmap)) continue;
             destroy(stream);
             const tFontFault fault = reader.fault();
             if (fault == ffShortHeader) {
