@@ -1,0 +1,25 @@
+// Writes a soak's random script (bench/soak_events.h) to standard output:
+//
+//   soak_script SEED EVENTS VIRTUAL_MS [FIRST_MS]
+//
+// With FIRST_MS, only the script's first FIRST_MS of virtual time, padded to
+// the whole script's weight.
+#include <cstdio>
+#include <cstdlib>
+
+#include "soak_events.h"
+
+int main(int argc, char** argv) {
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr, "usage: soak_script SEED EVENTS VIRTUAL_MS [FIRST_MS]\n");
+        return 2;
+    }
+    soak::tOptions o;
+    o.seed = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    o.events = std::strtoull(argv[2], nullptr, 10);
+    o.virtualMs = std::strtoull(argv[3], nullptr, 10);
+    std::string s = soak::script(o);
+    if (argc == 5) s = soak::prefix(s, std::strtoull(argv[4], nullptr, 10));
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
