@@ -132,6 +132,12 @@ tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor) {
         }
         file->seek(next);
         start = file->getPos();
+        // A file that does not go where it is sent (a device, say, whose
+        // position stays at 0) would give the same record for ever.
+        if (start != next) {
+            file->error(stPosition, 0);
+            return wePosition;
+        }
     }
 }
 

@@ -72,7 +72,8 @@ enum tWalkEnd : uint8_t {
     weStopped,    // the visitor ended it
     weBroken,     // a record could not be read, or the file's status went bad
     weEmptyName,  // a member name of 0 bytes: nothing behind it is seen
-    wePosition,   // the next record would start beyond a 32-bit position
+    wePosition,   // the next record would start beyond a 32-bit position, or
+                  // the file did not move there
 };
 
 // A visitor for the editors' tools, to whom every record must be sound: the
