@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
+#include "archive/archive.h"
 #include "core/collection.h"
 #include "core/log.h"
 #include "core/stream.h"
@@ -31,6 +33,52 @@ void lowerWord(char* word) {
 }
 
 uint16_t packRgb(uint32_t red, uint32_t green, uint32_t blue) { return packColour(red, green, blue); }
+
+// The token reader's bytes. A page held in memory (an archive member, or a
+// memory stream itself) is read in place, a block's run at a time, with the
+// stream's position kept step by step as single-byte reads would keep it;
+// anything else, and the byte that fails, goes through the stream's own read,
+// so the sticky status comes out the same.
+class tByteReader {
+public:
+    explicit tByteReader(cStream* aStream) : stream(aStream) {
+        if (typeid(*stream) == typeid(cArchiveStream))
+            memory = static_cast<cArchiveStream*>(stream)->memberData;
+        else if (typeid(*stream) == typeid(cMemoryStream))
+            memory = static_cast<cMemoryStream*>(stream);
+    }
+
+    // false when the read failed; the stream's status says why.
+    bool next(uint8_t& byte) {
+        if (run != runEnd) {
+            byte = *run++;
+            ++memory->position;
+            return true;
+        }
+        return refill(byte);
+    }
+
+private:
+    cStream* stream;
+    cMemoryStream* memory = nullptr;
+    const uint8_t* run = nullptr;
+    const uint8_t* runEnd = nullptr;
+
+    bool refill(uint8_t& byte) {
+        if (memory && stream->status == 0 && memory->status == 0 && memory->position < memory->size) {
+            const uint32_t index = memory->position / memory->blockSize;
+            const uint32_t offset = memory->position % memory->blockSize;
+            uint32_t length = memory->blockSize - offset;
+            if (length > memory->size - memory->position) length = memory->size - memory->position;
+            memory->currentBlock = memory->blocks[index];
+            run = memory->currentBlock + offset;
+            runEnd = run + length;
+            return next(byte);
+        }
+        stream->read(&byte, 1);
+        return stream->status == 0;
+    }
+};
 
 }  // namespace
 
@@ -177,10 +225,10 @@ char* cHtmlParser::readToken(cStream* stream, char* buffer) {
         buffer[1] = '\0';
         return buffer;
     }
+    tByteReader bytes(stream);
     for (;;) {
         uint8_t byte = 0;
-        stream->read(&byte, 1);
-        if (stream->status != 0) {
+        if (!bytes.next(byte)) {
             endOfInput = true;
             break;
         }
