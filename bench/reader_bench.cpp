@@ -4,8 +4,9 @@
 //   reader_bench ISSUE_DIR [ROUNDS]
 //
 // Start-up: from the start of a fresh process (a child forked for each
-// round) to the main menu's first frame presented, against decoding the
-// members start-up reads with the archive code alone in the same process.
+// round) to the main menu's first frame presented, against opening the
+// archive and decoding the members start-up reads with the archive code
+// alone, in a fresh process of its own each round.
 // Page latency: from the mouse release over a link to "Ready" on the status
 // line, for the issue's largest page and a generated 1 MB page (both reached
 // from a page of one link that the bench adds to a copy of the archive).
@@ -187,19 +188,23 @@ int main(int argc, char** argv) {
                 platform::headless::start();
                 noSound = quiet;
                 startUp();
-                const double ms = msSince(t0);
-                // The archive code alone, in the same process.
-                const tClock::time_point t1 = tClock::now();
-                for (const char* m : startUpMembers) {
-                    cArchiveStream s(m);
-                    (void)s;
-                }
-                return std::vector<double>{ms, msSince(t1)};
+                return std::vector<double>{msSince(t0)};
             });
-            if (f.size() != 2) continue;
-            (quiet ? startUpsQuiet : startUps).push_back(f[0]);
-            decodes.push_back(f[1]);
+            if (f.size() == 1) (quiet ? startUpsQuiet : startUps).push_back(f[0]);
         }
+        // The archive code alone, in a fresh process too: the archive opened,
+        // the codec's tables made, the members decoded.
+        const std::vector<double> f = inChild([] {
+            const tClock::time_point t0 = tClock::now();
+            archiveFile = new cFileStream("kelmo.dat", "rb");
+            lzwOpen(16383, 256);
+            for (const char* m : startUpMembers) {
+                cArchiveStream s(m);
+                (void)s;
+            }
+            return std::vector<double>{msSince(t0)};
+        });
+        if (f.size() == 1) decodes.push_back(f[0]);
     }
 
     // ---- page latency ----
