@@ -1,5 +1,6 @@
 // cHtmlText: one word of a page, or a single space, with its font and colour.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "html/htmlelement.h"
@@ -10,12 +11,18 @@ class cHtmlText : public cHtmlElement {
 public:
     const cFont* font = nullptr;  // not owned
     uint16_t colour = 0;
-    char* text = nullptr;  // owned
+    char* text = nullptr;  // owned: a copy of its own, or shortText for a short word
 
     cHtmlText(const char* aText, const cFont* aFont, uint16_t aColour, const cHtmlLink* aLink);
     ~cHtmlText() override;
 
     void draw(int32_t x, int32_t y, cView* view) override;
+
+private:
+    // Most words of a page are short: they live in the element itself, which
+    // saves an allocation for each of them.
+    static constexpr size_t shortTextSize = 16;
+    char shortText[shortTextSize];
 };
 
 // A space element: a text element whose text is exactly one blank.
