@@ -4,6 +4,7 @@
 // a table of steps, one snapshot a step, looked at by what a reader sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
@@ -198,6 +199,12 @@ TEST_P(WholeRunModes, MenuSectionsAndReadingKeys) {
         EXPECT_EQ(run[back].region(L.still()), menu.region(L.still()));
         EXPECT_EQ(run[back].region(L.statusText()), menu.region(L.statusText()));
     }
+    // The bar picture goes into 670 x 40 at the window's corner, cut at the
+    // window's right edge where the window is narrower: beside it the
+    // screen is as on the menu.
+    const cRect besideBar(std::min(670, L.R - 129), 0, L.R - 121, 39);
+    EXPECT_EQ(run["articles"].region(besideBar), menu.region(besideBar));
+    EXPECT_NE(run["articles"].region(cRect(0, 0, L.R - 130, 39)), menu.region(cRect(0, 0, L.R - 130, 39)));
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
             EXPECT_NE(run[sections[i]].region(L.contents()), run[sections[j]].region(L.contents()))
