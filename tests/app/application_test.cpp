@@ -122,9 +122,8 @@ protected:
 
 TEST_P(AppModes, DesktopPictureCentredAndTheRestLeftUnpainted) {
     const tMode& m = GetParam();
-    const uint16_t* shown = platform::headless::monitor();
-    ASSERT_NE(shown, nullptr);
-    auto px = [&](int x, int y) { return shown[y * m.w + x]; };
+    ASSERT_NE(platform::headless::monitor(), nullptr);
+    auto px = [&](int x, int y) { return platform::headless::monitor()[y * m.w + x]; };
     // The picture's corners, where they are on the screen.
     const int left = (m.w - 800) / 2, top = (m.h - 600) / 2;
     const int l = std::max(left, 0), t = std::max(top, 0);
@@ -136,6 +135,14 @@ TEST_P(AppModes, DesktopPictureCentredAndTheRestLeftUnpainted) {
         EXPECT_EQ(px(left - 1, top), 0);
         EXPECT_EQ(px(left + 800, top + 599), 0);
         EXPECT_EQ(px(left, top - 1), 0);
+        // Nothing paints there, so a closed section's title bar stays where
+        // the picture does not reach.
+        command(cmArticles);
+        const uint16_t bar = px(10, 10);
+        EXPECT_NE(bar, 0);
+        command(cmToMain);
+        EXPECT_TRUE(menuShown);
+        EXPECT_EQ(px(10, 10), bar);
     }
 }
 
