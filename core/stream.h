@@ -71,4 +71,16 @@ public:
     void truncate() override;
     void write(const void* buffer, uint32_t count) override;
     void setBlockCount(uint32_t n);
+
+    // The next count bytes where they lie, moved past as read() would move
+    // past them, when all of them lie in one block; otherwise none, and
+    // nothing moves (read them with read()).
+    const uint8_t* readInPlace(uint32_t count) {
+        if (status != 0 || count == 0 || position > size || count > size - position) return nullptr;
+        const uint32_t offset = position % blockSize;
+        if (count > blockSize - offset) return nullptr;
+        currentBlock = blocks[position / blockSize];
+        position += count;
+        return currentBlock + offset;
+    }
 };

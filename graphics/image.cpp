@@ -22,7 +22,7 @@ bool endsInBmp(const char* name) {
     return upper(tail[0]) == 'B' && upper(tail[1]) == 'M' && upper(tail[2]) == 'P';
 }
 
-void readBmp(cImage& image, cStream* stream) {
+void readBmp(cImage& image, cArchiveStream* stream) {
     tBmpHeader header;
     readBmpHeader(stream, header);
     // Top-down rows, compressed data and other information headers are not
@@ -50,10 +50,17 @@ void readBmp(cImage& image, cStream* stream) {
     uint8_t* rowBuffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
     if (!picture || !rowBuffer) reportFatal("Out of memory");
     stream->seek(dataOffset);
+    cMemoryStream* data = stream->memberData;
     for (int32_t row = rows - 1; row >= 0; --row) {
-        stream->read(rowBuffer, static_cast<uint32_t>(stride));
+        // A row that lies within one block of the member is converted where
+        // it lies; one across two blocks is read out first.
+        const uint8_t* in = data->readInPlace(static_cast<uint32_t>(stride));
+        if (!in) {
+            stream->read(rowBuffer, static_cast<uint32_t>(stride));
+            in = rowBuffer;
+        }
         uint16_t* out = picture + static_cast<size_t>(row) * w;
-        for (int32_t c = 0; c < w; ++c) out[c] = packed[rowBuffer[c]];
+        for (int32_t c = 0; c < w; ++c) out[c] = packed[in[c]];
     }
     std::free(rowBuffer);
     image.width = w;
