@@ -144,6 +144,9 @@ cHtmlView::cHtmlView(cRect bounds, cHtmlDocument* aDocument, cScrollBar* aScroll
 }
 
 cHtmlView::~cHtmlView() {
+    // A view that set the hand gives it back even when the mouse has already
+    // left it: nothing else would, until the pointer next crossed a link.
+    const bool handSet = hoverLink != nullptr;
     destroy(document);
     document = nullptr;
     hoverLink = nullptr;
@@ -151,7 +154,7 @@ cHtmlView::~cHtmlView() {
     int32_t my = 0;
     getMousePosition(mx, my);
     const cPoint p = makeLocal(cPoint{mx, my});
-    if (getExtent().contains(p.x, p.y)) setCursor("Normal");
+    if (handSet || getExtent().contains(p.x, p.y)) setCursor("Normal");
 }
 
 int32_t cHtmlView::lineCount() const { return document && document->lines ? document->lines->count : 0; }

@@ -420,11 +420,21 @@ TEST_F(HtmlViewScreen, DestroyingTheViewUnderTheMouseSetsNormal) {
     setCursor("Probe");
     destroy(inside);
     EXPECT_STREQ(currentCursorShown()->cursorName, "Normal");
-    cHtmlView* away = open("links.htm");
     mouseX = vx + 200;
+    cHtmlView* away = open("links.htm");
     setCursor("Probe");
     destroy(away);
     EXPECT_STREQ(currentCursorShown()->cursorName, "Probe");
+    // The mouse was over a link, and has left the view by the time it goes.
+    cHtmlView* left = open("links.htm");
+    mouseX = vx + 5;
+    cEvent move = mouseEvent(evMouseMove, mouseX, mouseY, 0);
+    left->handleEvent(move);
+    ASSERT_NE(left->hoverLink, nullptr);
+    ASSERT_STREQ(currentCursorShown()->cursorName, "Hand");
+    mouseX = vx + 200;
+    destroy(left);
+    EXPECT_STREQ(currentCursorShown()->cursorName, "Normal");
 }
 
 // ---- the kept layout against rows worked out on every call ----
