@@ -78,6 +78,16 @@ cImage::cImage(const char* memberName) {
     destroy(stream);
 }
 
+cImage::cImage(int32_t aWidth, int32_t aHeight, const uint16_t* aPixels) {
+    if (!aPixels || aWidth <= 0 || aHeight <= 0) return;
+    const size_t bytes = static_cast<size_t>(aWidth) * static_cast<size_t>(aHeight) * sizeof(uint16_t);
+    pixels = static_cast<uint16_t*>(std::malloc(bytes));
+    if (!pixels) reportFatal("Out of memory");
+    std::memcpy(pixels, aPixels, bytes);
+    width = aWidth;
+    height = aHeight;
+}
+
 cImage::~cImage() { std::free(pixels); }
 
 void cImage::draw(int32_t x, int32_t y) {

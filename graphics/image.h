@@ -9,6 +9,9 @@ public:
     uint16_t* pixels = nullptr;  // width x height, rows from the top
 
     explicit cImage(const char* memberName);
+    // A picture of its own made from pixels already decoded (width x height,
+    // rows from the top, copied; none for an empty picture).
+    cImage(int32_t aWidth, int32_t aHeight, const uint16_t* aPixels);
     cImage(const cImage&) = delete;
     cImage& operator=(const cImage&) = delete;
     virtual ~cImage();

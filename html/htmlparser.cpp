@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 #include "archive/archive.h"
@@ -408,7 +409,27 @@ void cHtmlParser::tagImage(char* name) {
         return;
     }
     if (diagnostics && !diagnostics->picture(tokenLine, path)) return;
-    currentLine->insert(new cHtmlImage(new cImage(path), currentLink));
+    currentLine->insert(new cHtmlImage(loadPicture(path), currentLink));
+}
+
+cImage* cHtmlParser::loadPicture(const char* path) {
+    for (const tLoadedPicture& loaded : loadedPictures)
+        if (loaded.path == path) return new cImage(loaded.width, loaded.height, loaded.pixels.get());
+    auto* image = new cImage(path);
+    // Only a picture that loaded is kept: one whose member is missing ends
+    // the program each time it is asked for, as it always did.
+    if (loadedPictures.size() >= pictureCacheEntries) return image;
+    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    if (!image->pixels) {
+        loadedPictures.push_back({path, 0, 0, nullptr});
+    } else if (count <= pictureCacheLimit - loadedPixels) {
+        std::unique_ptr<uint16_t[]> copy(new (std::nothrow) uint16_t[count]);
+        if (!copy) return image;  // not kept; the next one is loaded again
+        std::memcpy(copy.get(), image->pixels, count * sizeof(uint16_t));
+        loadedPictures.push_back({path, image->width, image->height, std::move(copy)});
+        loadedPixels += count;
+    }
+    return image;
 }
 
 void cHtmlParser::tagAnchor(char* name) {
@@ -557,6 +578,8 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
     pendingNewline = false;
     lineCount = 1;
     tokenLine = 1;
+    loadedPictures.clear();
+    loadedPixels = 0;
 
     if (stream->status != 0) {
         destroy(stream);
@@ -592,6 +615,8 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
     destroy(currentLink);
     currentLink = nullptr;
     pendingNewline = false;
+    loadedPictures.clear();
+    loadedPixels = 0;
     destroy(stream);
     document->background = pageBackground;
 }

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
 class cCollection;
 class cHtmlDiagnostics;
 class cHtmlDocument;
 class cHtmlLink;
+class cImage;
 class cStream;
 struct cFont;
 
@@ -107,6 +111,22 @@ private:
     const cFont* currentFont = nullptr;
     const cFont* linkFont = nullptr;
     cCollection* currentLine = nullptr;
+
+    // The pictures this page has loaded so far, by the path they were loaded
+    // from: a page that shows one picture many times decodes it once, and
+    // each of its elements gets a copy of its own. Kept for one parse only
+    // and up to pictureCacheEntries pictures of pictureCacheLimit pixels in all.
+    struct tLoadedPicture {
+        std::string path;
+        int32_t width = 0;
+        int32_t height = 0;
+        std::unique_ptr<uint16_t[]> pixels;
+    };
+    static constexpr size_t pictureCacheEntries = 64;
+    static constexpr size_t pictureCacheLimit = 4 << 20;
+    std::vector<tLoadedPicture> loadedPictures;
+    size_t loadedPixels = 0;
+    cImage* loadPicture(const char* path);
 
     tHtmlStack<const cFont*> fontStack;
     tHtmlStack<uint16_t> colourStack;
