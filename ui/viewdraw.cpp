@@ -217,11 +217,29 @@ cGlyph* cView::writeChar(int32_t x0, int32_t y0, uint8_t code, const cFont* font
     if (!glyph) return nullptr;
     const tRoot root = rootArea(v);
     if (glyph->bitmap) {
-        for (int64_t i = 0; i < font->height; ++i) {
-            if (y + i > root.maxY) break;
-            const uint8_t* bits = glyph->bitmap + i * glyph->width;
-            for (int64_t j = 0; j < glyph->width; ++j)
-                if (bits[j] != 0 && x + j <= root.maxX) *pixelAt(root, x + j, y + i) = colour;
+        // The root's edges cut the cell once; inside, only the ink is looked at.
+        const int64_t width = glyph->width;
+        const int64_t rows = std::min<int64_t>(font->height, root.maxY - y + 1);
+        const int64_t columns = std::min<int64_t>(width, root.maxX - x + 1);
+        for (int64_t i = 0; i < rows; ++i) {
+            const uint8_t* bits = glyph->bitmap + i * width;
+            uint16_t* out = pixelAt(root, x, y + i);
+            int64_t j = 0;
+            // Eight transparent bytes at a time are passed over unwritten.
+            for (; j + 8 <= columns; j += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, bits + j, sizeof eight);
+                if (eight == 0) continue;
+                for (int64_t k = j; k < j + 8; ++k)
+                    if (bits[k] != 0) out[k] = colour;
+            }
+            if (j + 4 <= columns) {
+                uint32_t four;
+                std::memcpy(&four, bits + j, sizeof four);
+                if (four == 0) j += 4;
+            }
+            for (; j < columns; ++j)
+                if (bits[j] != 0) out[j] = colour;
         }
     }
     if (font->style & fsUnderlined)
