@@ -46,7 +46,10 @@ void prepare(const tJob& job, tPrepared& p) {
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        if (!job.env.count(name)) p.envStrings.push_back(entry);
+        // The reader's own variables come from the job alone, never from
+        // whatever earlier tests left in this process's environment.
+        const bool readers = name.rfind("KELMO_", 0) == 0 || name == "IMSSETUP";
+        if (!readers && !job.env.count(name)) p.envStrings.push_back(entry);
     }
     for (const auto& [k, v] : job.env) p.envStrings.push_back(k + "=" + v);
     for (const auto& a : job.argv) p.argv.push_back(const_cast<char*>(a.c_str()));

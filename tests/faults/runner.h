@@ -10,7 +10,7 @@ namespace faults {
 struct tJob {
     std::vector<std::string> argv;           // argv[0] is the program's path
     std::string cwd;                         // the run's folder
-    std::map<std::string, std::string> env;  // added to the environment
+    std::map<std::string, std::string> env;  // the KELMO_ variables and IMSSETUP, and others added
     std::string stdinPath;                   // "" for /dev/null
     int timeoutMs = 30000;                   // killed after this: status 124
     int signalAfterMs = -1;                  // SIGTERM after this long, if not -1
