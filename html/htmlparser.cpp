@@ -36,10 +36,11 @@ void lowerWord(char* word) {
 uint16_t packRgb(uint32_t red, uint32_t green, uint32_t blue) { return packColour(red, green, blue); }
 
 // The token reader's bytes. A page held in memory (an archive member, or a
-// memory stream itself) is read in place, a block's run at a time, with the
-// stream's position kept step by step as single-byte reads would keep it;
-// anything else, and the byte that fails, goes through the stream's own read,
-// so the sticky status comes out the same.
+// memory stream itself) is read in place, a block's run at a time, and the
+// stream's position is brought to where single-byte reads would have left it
+// whenever the reader leaves the run (and when it goes); anything else, and
+// the byte that fails, goes through the stream's own read, so the sticky
+// status comes out the same.
 class tByteReader {
 public:
     explicit tByteReader(cStream* aStream) : stream(aStream) {
@@ -48,33 +49,56 @@ public:
         else if (typeid(*stream) == typeid(cMemoryStream))
             memory = static_cast<cMemoryStream*>(stream);
     }
+    ~tByteReader() { sync(); }
+    tByteReader(const tByteReader&) = delete;
+    tByteReader& operator=(const tByteReader&) = delete;
 
     // false when the read failed; the stream's status says why.
     bool next(uint8_t& byte) {
         if (run != runEnd) {
             byte = *run++;
-            ++memory->position;
             return true;
         }
         return refill(byte);
     }
 
+    // Steps back over the byte just read, as seeking one back would.
+    void unread() {
+        if (runStart && run > runStart) {
+            --run;
+            return;
+        }
+        sync();
+        stream->seek(stream->getPos() - 1);
+    }
+
 private:
     cStream* stream;
     cMemoryStream* memory = nullptr;
+    const uint8_t* runStart = nullptr;
     const uint8_t* run = nullptr;
     const uint8_t* runEnd = nullptr;
+    uint32_t runPosition = 0;  // where runStart lies in the stream
+
+    void sync() {
+        if (!runStart) return;
+        memory->position = runPosition + static_cast<uint32_t>(run - runStart);
+        runStart = run = runEnd = nullptr;
+    }
 
     bool refill(uint8_t& byte) {
+        sync();
         if (memory && stream->status == 0 && memory->status == 0 && memory->position < memory->size) {
             const uint32_t index = memory->position / memory->blockSize;
             const uint32_t offset = memory->position % memory->blockSize;
             uint32_t length = memory->blockSize - offset;
             if (length > memory->size - memory->position) length = memory->size - memory->position;
             memory->currentBlock = memory->blocks[index];
-            run = memory->currentBlock + offset;
+            runPosition = memory->position;
+            runStart = run = memory->currentBlock + offset;
             runEnd = run + length;
-            return next(byte);
+            byte = *run++;
+            return true;
         }
         stream->read(&byte, 1);
         return stream->status == 0;
@@ -240,7 +264,7 @@ char* cHtmlParser::readToken(cStream* stream, char* buffer) {
         }
         if (byte == '<') {
             if (length > 0 || cut) {
-                stream->seek(stream->getPos() - 1);
+                bytes.unread();
                 break;
             }
             buffer[length++] = '<';
