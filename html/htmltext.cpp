@@ -114,14 +114,26 @@ void cHtmlText::operator delete(void* p, size_t) { ::operator delete(p); }
 cHtmlText::cHtmlText(const char* aText, const cFont* aFont, uint16_t aColour, const cHtmlLink* aLink)
     : cHtmlElement(hkText, aLink), font(aFont), colour(aColour) {
     if (!aText) aText = "";
-    const size_t length = std::strlen(aText);
+    // A short word is copied and measured in one pass, glyph by glyph as
+    // textWidth measures (the code-0 glyph for one the font lacks).
+    size_t length = 0;
+    int64_t measured = 0;
+    while (length < shortTextSize && aText[length] != '\0') {
+        const uint8_t code = static_cast<uint8_t>(aText[length]);
+        shortText[length++] = static_cast<char>(code);
+        if (font) {
+            const cGlyph* glyph = font->glyphs[code] ? font->glyphs[code] : font->glyphs[0];
+            if (glyph && glyph->width > 0) measured += glyph->width;
+        }
+    }
     if (length < shortTextSize) {
-        std::memcpy(shortText, aText, length + 1);
+        shortText[length] = '\0';
         text = shortText;
+        width = static_cast<int32_t>(measured);
     } else {
         text = newString(aText);
+        width = textWidth(text, font);
     }
-    width = textWidth(text, font);
     // A page parsed without its font has texts of no size rather than a crash.
     height = font ? font->height : 0;
 }
@@ -133,8 +145,3 @@ cHtmlText::~cHtmlText() {
 
 void cHtmlText::draw(int32_t x, int32_t y, cView* view) { view->writeText(x, y, text, font, colour); }
 
-bool isSpaceElement(const cHtmlElement* element) {
-    if (!element || element->kind != hkText) return false;
-    const char* t = static_cast<const cHtmlText*>(element)->text;
-    return t && t[0] == ' ' && t[1] == '\0';
-}

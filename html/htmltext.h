@@ -31,4 +31,9 @@ private:
 };
 
 // A space element: a text element whose text is exactly one blank.
-bool isSpaceElement(const cHtmlElement* element);
+// Inline: the line's clean-up and every layout ask it of each element.
+inline bool isSpaceElement(const cHtmlElement* element) {
+    if (!element || element->kind != hkText) return false;
+    const char* t = static_cast<const cHtmlText*>(element)->text;
+    return t && t[0] == ' ' && t[1] == '\0';
+}
