@@ -302,6 +302,14 @@ char* cHtmlParser::nextWord(char* p) {
     bool quoted = false;
     bool capitals = false;
     for (;; ++p) {
+        if (length > 0 && !tagMode) {
+            // Inside a word of text only the end, a blank or a '>' stops it.
+            while (*p != '\0' && *p != ' ' && *p != '>') {
+                if (isUpper(*p)) capitals = true;
+                ++length;
+                ++p;
+            }
+        }
         char c = *p;
         if (c == '\0') {
             if (length == 0) return nullptr;
