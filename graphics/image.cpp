@@ -60,7 +60,16 @@ void readBmp(cImage& image, cArchiveStream* stream) {
             in = rowBuffer;
         }
         uint16_t* out = picture + static_cast<size_t>(row) * w;
-        for (int32_t c = 0; c < w; ++c) out[c] = packed[in[c]];
+        int32_t c = 0;
+        // Four indices at a time, then the rest one by one.
+        for (; c + 4 <= w; c += 4) {
+            const uint8_t a = in[c], b = in[c + 1], d = in[c + 2], e = in[c + 3];
+            out[c] = packed[a];
+            out[c + 1] = packed[b];
+            out[c + 2] = packed[d];
+            out[c + 3] = packed[e];
+        }
+        for (; c < w; ++c) out[c] = packed[in[c]];
     }
     std::free(rowBuffer);
     image.width = w;
