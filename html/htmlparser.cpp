@@ -43,11 +43,13 @@ uint16_t packRgb(uint32_t red, uint32_t green, uint32_t blue) { return packColou
 // status comes out the same.
 class tByteReader {
 public:
-    explicit tByteReader(cStream* aStream) : stream(aStream) {
-        if (typeid(*stream) == typeid(cArchiveStream))
-            memory = static_cast<cArchiveStream*>(stream)->memberData;
-        else if (typeid(*stream) == typeid(cMemoryStream))
-            memory = static_cast<cMemoryStream*>(stream);
+    tByteReader(cStream* aStream, cMemoryStream* aMemory) : stream(aStream), memory(aMemory) {}
+
+    // The memory stream that holds a stream's bytes, or none.
+    static cMemoryStream* memoryOf(cStream* stream) {
+        if (typeid(*stream) == typeid(cArchiveStream)) return static_cast<cArchiveStream*>(stream)->memberData;
+        if (typeid(*stream) == typeid(cMemoryStream)) return static_cast<cMemoryStream*>(stream);
+        return nullptr;
     }
     ~tByteReader() { sync(); }
     tByteReader(const tByteReader&) = delete;
@@ -62,6 +64,13 @@ public:
         return refill(byte);
     }
 
+    // The run's bytes not read yet (none outside a run), and reading up to `to`.
+    const uint8_t* ahead(const uint8_t*& end) const {
+        end = runEnd;
+        return run;
+    }
+    void readUpTo(const uint8_t* to) { run = to; }
+
     // Steps back over the byte just read, as seeking one back would.
     void unread() {
         if (runStart && run > runStart) {
@@ -74,7 +83,7 @@ public:
 
 private:
     cStream* stream;
-    cMemoryStream* memory = nullptr;
+    cMemoryStream* memory;
     const uint8_t* runStart = nullptr;
     const uint8_t* run = nullptr;
     const uint8_t* runEnd = nullptr;
@@ -250,8 +259,22 @@ char* cHtmlParser::readToken(cStream* stream, char* buffer) {
         buffer[1] = '\0';
         return buffer;
     }
-    tByteReader bytes(stream);
+    // The page being parsed was looked at once; any other stream each time.
+    tByteReader bytes(stream, stream == pageStream ? pageMemory : tByteReader::memoryOf(stream));
     for (;;) {
+        // The bytes that only go into the token (neither a line end nor
+        // '<' or '>') are taken from the run in one go while the buffer has room.
+        const uint8_t* end;
+        const uint8_t* from = bytes.ahead(end);
+        if (from != end && length < tokenLimit) {
+            const uint8_t* p = from;
+            const uint8_t* stop = end - from > tokenLimit - length ? from + (tokenLimit - length) : end;
+            while (p != stop && *p != 10 && *p != '<' && *p != '>') {
+                buffer[length++] = *p <= 32 ? ' ' : static_cast<char>(*p);
+                ++p;
+            }
+            bytes.readUpTo(p);
+        }
         uint8_t byte = 0;
         if (!bytes.next(byte)) {
             endOfInput = true;
@@ -622,6 +645,8 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
     destroy(currentLine);
     currentLine = new cCollection(5, 5);
 
+    pageStream = stream;
+    pageMemory = tByteReader::memoryOf(stream);
     char token[tokenLimit + 1];
     for (;;) {
         readToken(stream, token);
@@ -649,6 +674,8 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
     pendingNewline = false;
     loadedPictures.clear();
     loadedPixels = 0;
+    pageStream = nullptr;
+    pageMemory = nullptr;
     destroy(stream);
     document->background = pageBackground;
 }

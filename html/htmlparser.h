@@ -13,6 +13,7 @@ class cHtmlDiagnostics;
 class cHtmlDocument;
 class cHtmlLink;
 class cImage;
+class cMemoryStream;
 class cStream;
 struct cFont;
 
@@ -111,6 +112,10 @@ private:
     const cFont* currentFont = nullptr;
     const cFont* linkFont = nullptr;
     cCollection* currentLine = nullptr;
+    // The stream parse() reads, and the memory that holds its bytes (or none),
+    // for the length of the parse.
+    cStream* pageStream = nullptr;
+    cMemoryStream* pageMemory = nullptr;
 
     // The pictures this page has loaded so far, by the path they were loaded
     // from: a page that shows one picture many times decodes it once, and
