@@ -8,6 +8,7 @@
 
 #include "platform/close_request.h"
 #include "platform/png_file.h"
+#include "platform/screenshot.h"
 #include "platform/time_listeners.h"
 
 namespace platform {
@@ -184,6 +185,13 @@ void cHeadlessBackend::takeCommands() {
                 pointer.buttons &= static_cast<uint16_t>(~c.button);
                 break;
             case tScriptCommand::key:
+                if (c.charCode == screenshotCharCode && c.scanCode == screenshotScanCode) {
+                    // The screenshot key is the platform's: what the monitor
+                    // shows is saved at once, and the buffer never sees it.
+                    saveScreenshot(monitor(), width, height);
+                    ++next;
+                    continue;
+                }
                 if (keyBuffer.full()) return;
                 keyBuffer.put(c.charCode, c.scanCode);
                 awaiting = tAwait::key;

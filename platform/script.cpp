@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/pc_keys.h"
+#include "platform/screenshot.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -30,6 +31,8 @@ const tKeyName keyNames[] = {
     {"pgup", 0, scanPgUp},    {"pgdn", 0, scanPgDn},    {"ins", 0, scanIns},        {"del", 0, scanDel},
     {"shift-space", 0, scanShiftSpace},                 {"alt-left", 0, scanAltLeft},
     {"alt-right", 0, scanAltRight},
+    // Taken by the platform itself: it saves the screen, the program never sees it.
+    {"print", screenshotCharCode, screenshotScanCode},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }

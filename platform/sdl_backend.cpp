@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/close_request.h"
+#include "platform/screenshot.h"
 #include "platform/sdl_keys.h"
 #include "platform/utf8.h"
 
@@ -268,6 +269,17 @@ void cSdlBackend::handle(const SDL_Event& e) {
             }
             if (key == SDLK_F11) {
                 if (!e.key.repeat) toggleFullScreen();
+                break;
+            }
+            if (key == SDLK_PRINTSCREEN || key == SDLK_F12) {
+                // The screenshot is the platform's: the key goes no further.
+                // What is waiting for the next refresh is shown first, so the
+                // picture is the monitor's, pointer and all, at the mode's size.
+                if (!e.key.repeat) {
+                    lastRenderUs = 0;
+                    render();
+                    saveScreenshot(frame.data(), width, height);
+                }
                 break;
             }
             uint8_t charCode = 0, scanCode = 0;
