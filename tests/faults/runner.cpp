@@ -17,6 +17,17 @@
 extern char** environ;
 
 namespace faults {
+
+namespace {
+// The sanitizers slow a run several times over, and a loaded machine more:
+// a hang is still a hang at four times the limit.
+#ifdef KELMO_SANITIZE
+constexpr int timeoutScale = 4;
+#else
+constexpr int timeoutScale = 1;
+#endif
+}  // namespace
+
 namespace {
 
 using tClock = std::chrono::steady_clock;
@@ -124,7 +135,8 @@ std::vector<tOutcome> runAll(const std::vector<tJob>& jobs, int parallel) {
                 c.signalSent = true;
                 c.signalled = tClock::now();
             }
-            if (since(c.started) >= jobs[i].timeoutMs && outcomes[i].status != 124) {
+            if (since(c.started) >= static_cast<long long>(jobs[i].timeoutMs) * timeoutScale &&
+                outcomes[i].status != 124) {
                 kill(c.pid, SIGKILL);
                 outcomes[i].status = 124;
             }

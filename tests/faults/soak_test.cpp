@@ -61,8 +61,12 @@ TEST(Soak, ThousandsOfRandomEventsEndNormallyWithoutGrowingMemory) {
     EXPECT_EQ(all.status, 0) << all.out << all.err;
     EXPECT_EQ(all.out, farewell);
     EXPECT_EQ(first.out, farewell);
+#ifndef KELMO_SANITIZE
+    // AddressSanitizer keeps freed memory in quarantine, so the resident size
+    // says nothing about leaks there; its own leak check covers that build.
     EXPECT_LE(all.peakKb - first.peakKb, 1024) << "first minute " << first.peakKb << " KiB, all " << all.peakKb
                                                 << " KiB";
+#endif
 }
 
 // The script is the seed's: the same options give the same events, and the
