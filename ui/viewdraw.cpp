@@ -199,6 +199,39 @@ void cView::copyImagePart(int32_t left, int32_t top, int32_t right, int32_t bott
     paintImage(this, left, top, right, bottom, sx, sy, picture, false);
 }
 
+namespace {
+
+// One glyph's ink at (x, y) of the root, cut by the root's edges.
+void inkGlyph(const tRoot& root, int64_t x, int64_t y, const cGlyph* glyph, int64_t height, uint16_t colour) {
+    if (!glyph->bitmap) return;
+    // The root's edges cut the cell once; inside, only the ink is looked at.
+    const int64_t width = glyph->width;
+    const int64_t rows = std::min<int64_t>(height, root.maxY - y + 1);
+    const int64_t columns = std::min<int64_t>(width, root.maxX - x + 1);
+    for (int64_t i = 0; i < rows; ++i) {
+        const uint8_t* bits = glyph->bitmap + i * width;
+        uint16_t* out = pixelAt(root, x, y + i);
+        int64_t j = 0;
+        // Eight transparent bytes at a time are passed over unwritten.
+        for (; j + 8 <= columns; j += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, bits + j, sizeof eight);
+            if (eight == 0) continue;
+            for (int64_t k = j; k < j + 8; ++k)
+                if (bits[k] != 0) out[k] = colour;
+        }
+        if (j + 4 <= columns) {
+            uint32_t four;
+            std::memcpy(&four, bits + j, sizeof four);
+            if (four == 0) j += 4;
+        }
+        for (; j < columns; ++j)
+            if (bits[j] != 0) out[j] = colour;
+    }
+}
+
+}  // namespace
+
 // The cell must fit into the height of the view and of every owner, or the
 // character is not drawn at all; horizontally only its left column is tested,
 // so a character that starts inside is drawn whole and cut by the screen edge.
@@ -215,33 +248,7 @@ cGlyph* cView::writeChar(int32_t x0, int32_t y0, uint8_t code, const cFont* font
     }
     cGlyph* glyph = fontGlyph(font, code);
     if (!glyph) return nullptr;
-    const tRoot root = rootArea(v);
-    if (glyph->bitmap) {
-        // The root's edges cut the cell once; inside, only the ink is looked at.
-        const int64_t width = glyph->width;
-        const int64_t rows = std::min<int64_t>(font->height, root.maxY - y + 1);
-        const int64_t columns = std::min<int64_t>(width, root.maxX - x + 1);
-        for (int64_t i = 0; i < rows; ++i) {
-            const uint8_t* bits = glyph->bitmap + i * width;
-            uint16_t* out = pixelAt(root, x, y + i);
-            int64_t j = 0;
-            // Eight transparent bytes at a time are passed over unwritten.
-            for (; j + 8 <= columns; j += 8) {
-                uint64_t eight;
-                std::memcpy(&eight, bits + j, sizeof eight);
-                if (eight == 0) continue;
-                for (int64_t k = j; k < j + 8; ++k)
-                    if (bits[k] != 0) out[k] = colour;
-            }
-            if (j + 4 <= columns) {
-                uint32_t four;
-                std::memcpy(&four, bits + j, sizeof four);
-                if (four == 0) j += 4;
-            }
-            for (; j < columns; ++j)
-                if (bits[j] != 0) out[j] = colour;
-        }
-    }
+    inkGlyph(rootArea(v), x, y, glyph, font->height, colour);
     if (font->style & fsUnderlined)
         v->hLine(static_cast<int32_t>(x), static_cast<int32_t>(y + font->height - 1), glyph->width, colour);
     return glyph;
@@ -249,12 +256,34 @@ cGlyph* cView::writeChar(int32_t x0, int32_t y0, uint8_t code, const cFont* font
 
 // A character that is not drawn (outside the view) still takes its measured room,
 // so the rest of a text that starts off the left edge stays in its place.
+// The tests of writeChar are made once for the whole text: the row against
+// every level's height, the left column as a range of x that every level allows.
 void cView::writeText(int32_t x, int32_t y, const char* text, const cFont* font, uint16_t colour) {
     if (!text) return;
+    if (!font) return;  // writeChar draws nothing and no glyph gives room
+    bool rowFits = true;
+    int64_t lowest = INT64_MIN, highest = INT64_MAX;  // the x in this view's terms that every level takes
+    int64_t offsetX = 0, rowY = y;                    // this view's origin in the root's terms, the row there
+    cView* v = this;
+    for (;;) {
+        if (rowY < 0 || rowY + font->height > v->extentY) rowFits = false;
+        lowest = std::max<int64_t>(lowest, -offsetX);
+        highest = std::min<int64_t>(highest, static_cast<int64_t>(v->extentX) - offsetX);
+        if (!v->owner) break;
+        offsetX += v->originX;
+        rowY += v->originY;
+        v = v->owner;
+    }
+    const tRoot root = rowFits ? rootArea(v) : tRoot{};
     for (const char* p = text; *p; ++p) {
-        const uint8_t code = static_cast<uint8_t>(*p);
-        const cGlyph* glyph = writeChar(x, y, code, font, colour);
-        if (!glyph && font) glyph = fontGlyph(font, code);
-        if (glyph) x += glyph->width;
+        const cGlyph* glyph = fontGlyph(font, static_cast<uint8_t>(*p));
+        if (!glyph) continue;
+        if (rowFits && x >= lowest && x <= highest) {
+            inkGlyph(root, x + offsetX, rowY, glyph, font->height, colour);
+            if (font->style & fsUnderlined)
+                v->hLine(static_cast<int32_t>(x + offsetX), static_cast<int32_t>(rowY + font->height - 1), glyph->width,
+                         colour);
+        }
+        x += glyph->width;
     }
 }
