@@ -3,6 +3,7 @@
 
 #include "app/browserwindow.h"
 #include "app/commands.h"
+#include "app/picturebutton.h"
 #include "app/music.h"
 #include "app/pageview.h"
 #include "app/readingkeys.h"
@@ -41,12 +42,6 @@ constexpr tMenuButton menuButtons[] = {
     {120, "IMAGES\\but5p.bmp", "IMAGES\\but5a.bmp", cmQuit},
 };
 
-cImageButton* pictureButton(int32_t left, int32_t top, int32_t right, int32_t bottom, const char* normal,
-                            const char* highlight, uint16_t command, uint8_t flags) {
-    cImage* normalImage = new cImage(normal);
-    cImage* highlightImage = new cImage(highlight);
-    return new cImageButton(left, top, right, bottom, highlightImage, normalImage, command, flags);
-}
 
 }  // namespace
 

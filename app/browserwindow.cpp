@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/commands.h"
+#include "app/picturebutton.h"
 #include "app/pageview.h"
 #include "core/collection.h"
 #include "graphics/font.h"
@@ -13,17 +14,6 @@
 #include "ui/constants.h"
 #include "ui/imagebutton.h"
 #include "ui/scrollbar.h"
-
-namespace {
-
-cImageButton* pictureButton(int32_t left, int32_t top, int32_t right, int32_t bottom, const char* normal,
-                            const char* highlight, uint16_t command, uint8_t flags) {
-    cImage* normalImage = new cImage(normal);
-    cImage* highlightImage = new cImage(highlight);
-    return new cImageButton(left, top, right, bottom, highlightImage, normalImage, command, flags);
-}
-
-}  // namespace
 
 cBrowserWindow::cBrowserWindow(cRect rect, const char* firstPage)
     : cGroup(rect.left, rect.top, rect.right, rect.bottom) {
