@@ -57,7 +57,7 @@ struct tRow {
     // What the run must have done.
     std::function<void(const tRun&, const tOutcome&)> check;
     // A run of its own (signals, a terminal); the default runs the job as it is.
-    std::function<tOutcome(tRun&)> runner;
+    std::function<tOutcome(tRun&)> runner = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& os, const tRow& row) { return os << row.name; }
