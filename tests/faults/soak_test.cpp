@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The sample issue when the build made it with its pages.
 void writeIssue(const process::tTempDir& dir) {
     const fs::path sample = KELMO_MAGAZINE_DIR;

@@ -8,16 +8,17 @@
 #include "support/fixtures.h"
 
 namespace faults {
-namespace {
 
-namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
+std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
+
+namespace {
+
+namespace fs = std::filesystem;
 
 // A page: its title, a link on the first row, some text and a picture.
 std::string page(const std::string& title, const std::string& link, const std::string& body) {

@@ -2,6 +2,7 @@
 // pictures and cursors as the build made them, pages of our own, and the
 // sample's two modules; written into a fresh folder with its damage.
 #pragma once
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,5 +50,7 @@ std::string tourScript();
 
 // The path of the reader to run.
 std::string readerPath();
+// A whole file's bytes; empty when it cannot be read.
+std::string slurp(const std::filesystem::path& path);
 
 }  // namespace faults
