@@ -79,6 +79,8 @@ void noteRawTerminal(const termios* saved) {
 void resetCloseRequests() {
     requestsMade = 0;
     altXPending = 0;
+    loopRunning = 0;
+    alarm(0);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The headless machine: frame in memory, virtual clocks, scripted input.
 #include "platform/headless_backend.h"
 
+#include <cstdlib>
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -201,7 +203,10 @@ void cHeadlessBackend::takeCommands() {
                 return;
             case tScriptCommand::wheel:
                 // As one turn of the real wheel: the keys it gives, no more
-                // than the buffer takes.
+                // than the buffer takes; like a key, it waits for room.
+                if (keyBuffer.size() + std::min(std::abs(c.steps), cKeyBuffer::wheelKeysPerTurn) >
+                    cKeyBuffer::capacity)
+                    return;
                 keyBuffer.putWheel(c.steps);
                 awaiting = tAwait::key;
                 awaitedKeys = keyBuffer.keysRead() + static_cast<uint64_t>(keyBuffer.size());
