@@ -1,6 +1,7 @@
 // The SDL2 window: frame, mouse, keys and the wall clock.
 #include "platform/sdl_backend.h"
 
+#include <algorithm>
 #include <SDL.h>
 
 #include <cstdlib>
@@ -340,7 +341,12 @@ void cSdlBackend::idle(bool found) {
     // Input ends the wait at once, so only the clocks' repaints see its
     // length; after a quarter of a second of nothing it grows, as every
     // wake-up costs the processor more than the work it finds.
-    const int waitMs = emptyPolls < longIdlePolls ? idleWaitMs : longIdleWaitMs;
+    int waitMs = emptyPolls < longIdlePolls ? idleWaitMs : longIdleWaitMs;
+    // A change held back for the next refresh is shown then, not after the wait.
+    if (window && !dirty.empty()) {
+        const int64_t left = (refreshUs - (nowUs() - lastRenderUs) + 999) / 1000;
+        waitMs = static_cast<int>(std::clamp<int64_t>(left, 0, waitMs));
+    }
     if (window)
         quiet = SDL_WaitEventTimeout(nullptr, waitMs) == 0;
     else
