@@ -106,6 +106,14 @@ std::vector<tOutcome> runAll(const std::vector<tJob>& jobs, int parallel) {
             prepare(jobs[nextJob], prepared[nextJob]);
             children[nextJob].pid = start(jobs[nextJob], prepared[nextJob]);
             children[nextJob].started = tClock::now();
+            if (children[nextJob].pid <= 0) {
+                // Not started at all: say so rather than wait for it.
+                outcomes[nextJob].status = 126;
+                outcomes[nextJob].err = "the reader could not be started";
+                ++nextJob;
+                ++done;
+                continue;
+            }
             ++nextJob;
             ++running;
         }

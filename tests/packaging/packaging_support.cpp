@@ -1,6 +1,7 @@
 // Installing the build for the packaging tests.
 #include "packaging/packaging_support.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ tBuildLock::tBuildLock() {
     const std::string path = std::string(KELMO_BUILD_DIR) + "/packaging/.install-lock";
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0)
-        while (::flock(fd, LOCK_EX) != 0) {
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
 }
 
