@@ -379,9 +379,15 @@ std::vector<tRow> rows() {
              return o;
          }});
     add({"SIGTERM in the event loop ends the run normally", nullptr,
-         [](tRun& r) { r.script = "wait 3600000\n"; },
+         // Ten virtual hours take the headless reader seconds of real time,
+         // so the signal finds it in its event loop.
+         [](tRun& r) {
+             r.script.clear();
+             for (int i = 0; i < 10; ++i) r.script += "wait 3600000\n";
+         },
          [](const tRun&, const tOutcome& o) {
              endsNormally(o);
+             EXPECT_GE(o.msAfterSignal, 0) << "the run ended before the signal was sent";
              EXPECT_LT(o.msAfterSignal, 2000);
          },
          [](tRun& r) {
