@@ -114,6 +114,15 @@ bool hitRow(cHtmlLine* line, const cHtmlRow& row, int32_t px, int32_t yd, cHtmlL
     return false;
 }
 
+// Whether a visible view in front of view, in any of its owners, holds the
+// screen point.
+bool coveredAt(const cView* view, cPoint point) {
+    for (const cView* v = view; v->owner; v = v->owner)
+        for (const cView* s = v->owner->first; s && s != v; s = s->next)
+            if ((s->state & sfVisible) && s->containsPoint(point)) return true;
+    return false;
+}
+
 }  // namespace
 
 // The text font is looked up before the page is parsed: the parser reads it.
@@ -169,7 +178,6 @@ const cHtmlView::tLayout& cHtmlView::cachedLayout() {
     const int32_t n = lineCount();
     layout.measureEnd.reserve(n);
     layout.drawTop.reserve(n);
-    layout.drawHeight.reserve(n);
     layout.rowStart.reserve(n + 1);
     int32_t measured = 0;
     int32_t drawn = 0;
@@ -181,7 +189,6 @@ const cHtmlView::tLayout& cHtmlView::cachedLayout() {
         layout.drawTop.push_back(drawn);
         drawingRows(line, width, drawn, layout.rows);
         const int32_t height = layout.rows.empty() ? 0 : layout.rows.back().top + layout.rows.back().height - drawn;
-        layout.drawHeight.push_back(height);
         drawn += height;
     }
     layout.rowStart.push_back(static_cast<int32_t>(layout.rows.size()));
@@ -289,11 +296,13 @@ void cHtmlView::draw() {
             }
         }
     }
-    // The hover link and the pointer follow what now stands under the mouse.
+    // The hover link and the pointer follow what now stands under the mouse,
+    // unless a view in front (a dialog over the page) covers it there: the
+    // page is only being repainted behind it.
     cEvent move;
     move.what = evMouseMove;
     getMousePosition(move.x, move.y);
-    handleEvent(move);
+    if (!coveredAt(this, cPoint{move.x, move.y})) handleEvent(move);
 }
 
 cHtmlLink* cHtmlView::hitTest(int32_t px, int32_t py) {

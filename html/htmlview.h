@@ -61,7 +61,6 @@ private:
         int32_t width = -1;                 // the view width it was made for
         std::vector<int32_t> measureEnd;    // per line: bottom of the line, measuring rule
         std::vector<int32_t> drawTop;       // per line: top of the line, drawing rule
-        std::vector<int32_t> drawHeight;    // per line: height of the line, drawing rule
         std::vector<int32_t> rowStart;      // per line: its first row in rows; one more at the end
         std::vector<cHtmlRow> rows;         // drawing rule, every line's rows in order
     };

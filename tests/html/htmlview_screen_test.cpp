@@ -305,6 +305,31 @@ TEST_F(HtmlViewScreen, DrawingSetsThePointerForWhatComesUnderTheMouse) {
     EXPECT_TRUE(v->followed.empty());
 }
 
+// A view in front of the page (a dialog) covers the mouse: repainting the page
+// behind it leaves the pointer and the hover link alone.
+TEST_F(HtmlViewScreen, DrawingBehindAViewInFrontLeavesThePointerAlone) {
+    archive({{"links.htm", linkPage}});
+    withCursors();
+    mouseX = vx + 5;
+    mouseY = vy + 5;
+    cHtmlView* v = open("links.htm");
+    ASSERT_NE(v->hoverLink, nullptr);
+    ASSERT_STREQ(currentCursorShown()->cursorName, "Hand");
+    cEvent away = mouseEvent(evMouseMove, vx + 300, vy + 5, 0);
+    v->handleEvent(away);
+    ASSERT_EQ(v->hoverLink, nullptr);
+    auto* cover = new cView(0, 0, 399, 299);
+    owner->insert(cover);
+    setCursor("Probe");
+    v->draw();
+    EXPECT_STREQ(currentCursorShown()->cursorName, "Probe");
+    EXPECT_EQ(v->hoverLink, nullptr);
+    destroy(cover);
+    v->draw();
+    EXPECT_STREQ(currentCursorShown()->cursorName, "Hand");
+    EXPECT_NE(v->hoverLink, nullptr);
+}
+
 TEST_F(HtmlViewScreen, ScrolledMoreThanAViewHeightLinksAreClickableWhereTheyAreDrawn) {
     std::string page;
     for (int i = 0; i < 20; ++i) page += "line<br>";
