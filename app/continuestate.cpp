@@ -84,7 +84,30 @@ bool makeFolders(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool currentIssueHash(uint64_t& hash) { return hashFile(archiveName, hash); }
+// The archive is hashed once and the hash kept for as long as the file is
+// the same one (device, inode, size and time of change), so that reading and
+// writing the state do not read the whole archive again each time.
+bool currentIssueHash(uint64_t& hash) {
+    struct tSeen {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t changed;
+        long changedNs;
+        uint64_t hash;
+    };
+    static std::optional<tSeen> seen;
+    struct stat st;
+    if (::stat(archiveName, &st) != 0) return false;
+    if (seen && seen->device == st.st_dev && seen->inode == st.st_ino && seen->size == st.st_size &&
+        seen->changed == st.st_mtim.tv_sec && seen->changedNs == st.st_mtim.tv_nsec) {
+        hash = seen->hash;
+        return true;
+    }
+    if (!hashFile(archiveName, hash)) return false;
+    seen = tSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, hash};
+    return true;
+}
 
 // The state of the section closed last during this run.
 std::optional<tReadingState> lastClosed;
