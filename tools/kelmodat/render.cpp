@@ -143,10 +143,13 @@ int kelmodatRender(int argc, char** argv) {
         kelmodat::error("%s: FONTS\\system16.sft is not the font \"System\" 16 style 0", archive.path.c_str());
         return 1;
     }
+    // The page is parsed once: with every picture found, that document is the view's.
+    cHtmlDocument* document = nullptr;
     {
         tPictureCheck check(archive);
-        destroy(new cHtmlDocument(page, &check));
+        document = new cHtmlDocument(page, &check);
         if (!check.missing.empty()) {
+            destroy(document);
             kelmodat::error("%s: %s:%d: no picture %s", archive.path.c_str(), page, check.line, check.missing.c_str());
             return 1;
         }
@@ -171,7 +174,7 @@ int kelmodatRender(int argc, char** argv) {
     } dropCanvas{canvas};
     // Nothing under the mouse: the pointer is not drawn and nothing is hovered.
     mouseX = mouseY = -1000000;
-    auto* view = new cHtmlView(cRect(0, 0, width - 1, viewHeight - 1), page, nullptr);
+    auto* view = new cHtmlView(cRect(0, 0, width - 1, viewHeight - 1), document, nullptr);
     canvas->insert(view);
     view->fillBackground = 0;
 
