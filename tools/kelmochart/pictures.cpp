@@ -85,7 +85,7 @@ cCanvas ratios(const tFacts& f) {
     // Nothing packs to more than half its size here; the scale ends at 50% so the bars are tall.
     int top = 50;
     for (const auto& m : f.members)
-        while (m.size && top < 100 && m.stored * 100 > m.size * static_cast<uint64_t>(top)) top += 25;
+        while (m.size && top < 100 && static_cast<uint64_t>(m.stored) * 100 > m.size * static_cast<uint64_t>(top)) top += 25;
     for (int p = 0; p <= top; p += 25) {
         int y = base - (base - topY) * p / top;
         c.fill(50, y, 470, y, rule);
