@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/pagesearch.h"
@@ -104,6 +105,8 @@ void BM_FindLargeIssue(benchmark::State& state, const char* query) {
         if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("short write");
         close(fd);
         path = name;
+        // The generated issue goes when the bench ends.
+        std::atexit([] { std::remove(path.c_str()); });
     }
     tOpenIssue issue(path);
     size_t hits = 0;
