@@ -123,4 +123,30 @@ inline std::string prefix(const std::string& full, uint64_t ms) {
     return out + ending;
 }
 
+// The same state before each measurement: the credits closed, back on the
+// main menu, the first module started afresh, and the heap in use noted.
+inline std::string settleAndNote(const std::string& file) {
+    return "key k\nwait 100\nclick right\nwait 100\nkey 1\nwait 500\nmemory " + file + "\n";
+}
+
+// The whole script with the heap noted twice in the same state: once when
+// its virtual time reaches `ms` (the first minute) and once at its end.
+inline std::string noted(const std::string& full, uint64_t ms, const std::string& file) {
+    std::istringstream in(full);
+    std::string line, out;
+    uint64_t total = 0;
+    bool done = false;
+    while (std::getline(in, line)) {
+        out += line + "\n";
+        if (!done && line.compare(0, 5, "wait ") == 0) {
+            total += std::stoull(line.substr(5));
+            if (total >= ms) {
+                out += settleAndNote(file);
+                done = true;
+            }
+        }
+    }
+    return out + settleAndNote(file);
+}
+
 }  // namespace soak

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -217,6 +218,10 @@ void cHeadlessBackend::takeCommands() {
                 snap(c);
                 ++next;
                 continue;
+            case tScriptCommand::memory:
+                noteMemory(c);
+                ++next;
+                continue;
         }
         // A mouse command: the next one waits until a mouseState call has
         // returned this one's state, so that a click's press and release
@@ -242,6 +247,23 @@ void cHeadlessBackend::snap(const tScriptCommand& c) {
         problem = "cannot write the snapshot";
     if (problem) {
         std::fprintf(stderr, "%s:%d: %s '%s'\n", script.name().c_str(), c.line, problem, c.file.c_str());
+        std::fflush(stderr);
+    }
+}
+
+// The bytes handed out by the allocator and not yet given back, from the
+// heap and from blocks of their own: the same figure whatever the addresses
+// the program happened to get.
+void cHeadlessBackend::noteMemory(const tScriptCommand& c) {
+    const struct mallinfo2 info = mallinfo2();
+    FILE* out = std::fopen(c.file.c_str(), "a");
+    bool written = out != nullptr;
+    if (out) {
+        written = std::fprintf(out, "heap %zu\n", info.uordblks + info.hblkhd) > 0;
+        written = std::fclose(out) == 0 && written;
+    }
+    if (!written) {
+        std::fprintf(stderr, "%s:%d: cannot append to '%s'\n", script.name().c_str(), c.line, c.file.c_str());
         std::fflush(stderr);
     }
 }

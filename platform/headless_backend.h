@@ -66,6 +66,7 @@ private:
     void endPoll(bool found);
     void takeCommands();
     void snap(const tScriptCommand& command);
+    void noteMemory(const tScriptCommand& command);
     [[noreturn]] void giveUp(const char* why);
 
     std::vector<uint16_t> frame;

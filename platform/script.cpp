@@ -245,6 +245,11 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
             c.kind = tScriptCommand::snap;
             c.file = words[1];
             list.push_back(c);
+        } else if (command == "memory") {
+            if (args != 1) return fail("'memory' takes one argument, the file to append to");
+            c.kind = tScriptCommand::memory;
+            c.file = words[1];
+            list.push_back(c);
         } else {
             return fail("unknown command '" + shown(command) + "'");
         }

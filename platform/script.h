@@ -10,6 +10,8 @@
 //   wheel up|down [N]  the wheel turns N notches (1 if not given) in one go,
 //                      which gives arrow keys as the real wheel does
 //   snap FILE.png      writes what the monitor shows as a PNG
+//   memory FILE        appends the heap bytes the program has in use to FILE,
+//                      one line "heap BYTES" (for leak checks of long runs)
 //
 // Lines whose first non-blank character is '#' and blank lines are ignored.
 #pragma once
@@ -20,7 +22,7 @@
 namespace platform {
 
 struct tScriptCommand {
-    enum tKind : uint8_t { wait, move, press, release, key, snap, wheel };
+    enum tKind : uint8_t { wait, move, press, release, key, snap, wheel, memory };
     tKind kind = wait;
     int line = 0;              // where it was written (click and text make several)
     uint32_t ms = 0;           // wait
@@ -28,7 +30,7 @@ struct tScriptCommand {
     uint16_t button = 0;       // press, release: bit 0 left, bit 1 right
     uint8_t charCode = 0;      // key: 0 for an extended key...
     uint8_t scanCode = 0;      // ...whose scan code this is
-    std::string file;          // snap
+    std::string file;          // snap, memory
     int32_t steps = 0;         // wheel: notches, > 0 up (away from the reader)
 };
 

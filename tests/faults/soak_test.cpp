@@ -1,6 +1,6 @@
 // A short soak: a few thousand seeded random events through every section
 // of the sample issue (or of the test's issue while the build has none), and
-// the reader ends normally with its memory where the first minute left it.
+// the reader ends normally with its heap where the first minute left it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,8 +30,7 @@ void writeIssue(const process::tTempDir& dir) {
     tIssue::standard().writeTo(dir);
 }
 
-tOutcome run(const std::string& script) {
-    process::tTempDir dir;
+tOutcome run(const process::tTempDir& dir, const std::string& script) {
     writeIssue(dir);
     dir.write("soak.txt", script);
     tJob j;
@@ -42,23 +41,31 @@ tOutcome run(const std::string& script) {
     return runOne(j);
 }
 
+// The heap in use is noted in the same state (on the main menu, the first
+// module freshly started) after the first minute and at the end, and must
+// not have grown. The peak resident size would not do: it depends on which
+// pages happened to be open together and on where the libraries landed.
 TEST(Soak, ThousandsOfRandomEventsEndNormallyWithoutGrowingMemory) {
     const std::string full = soak::script({20261220, 3000, 30 * 60 * 1000});
-    const std::string farewell = "\nThank you for reading Kelmo...\n";
-    const tOutcome first = run(soak::prefix(full, 60 * 1000));
-    ASSERT_NE(first.status, 124) << "the first minute hung";
-    ASSERT_EQ(first.signal, 0);
-    const tOutcome all = run(full);
+    process::tTempDir dir;
+    const tOutcome all = run(dir, soak::noted(full, 60 * 1000, dir.file("heap.txt")));
     ASSERT_NE(all.status, 124) << "the soak hung";
     ASSERT_EQ(all.signal, 0) << all.err;
     EXPECT_EQ(all.status, 0) << all.out << all.err;
-    EXPECT_EQ(all.out, farewell);
-    EXPECT_EQ(first.out, farewell);
+    EXPECT_EQ(all.out, "\nThank you for reading Kelmo...\n");
+    EXPECT_EQ(all.err, "");
+    std::istringstream notes(dir.read("heap.txt"));
+    std::string word[2];
+    uint64_t heap[2] = {};
+    notes >> word[0] >> heap[0] >> word[1] >> heap[1];
+    ASSERT_EQ(word[0], "heap");
+    ASSERT_EQ(word[1], "heap");
 #ifndef KELMO_SANITIZE
-    // AddressSanitizer keeps freed memory in quarantine, so the resident size
-    // says nothing about leaks there; its own leak check covers that build.
-    EXPECT_LE(all.peakKb - first.peakKb, 1024) << "first minute " << first.peakKb << " KiB, all " << all.peakKb
-                                                << " KiB";
+    // AddressSanitizer has an allocator of its own; its leak check covers
+    // that build.
+    EXPECT_GT(heap[0], 0u);
+    EXPECT_LE(heap[1], heap[0] + 64 * 1024) << "after the first minute " << heap[0] << " bytes, at the end "
+                                            << heap[1];
 #endif
 }
 
@@ -84,10 +91,21 @@ TEST(Soak, ScriptIsSeededAndItsFirstMinuteIsItsStart) {
     while (std::getline(in, line)) {
         if (line.rfind("wait ", 0) == 0) total += std::stoull(line.substr(5));
         int x = 0, y = 0;
-        if (std::sscanf(line.c_str(), "move %d %d", &x, &y) == 2 && x >= 679 && x <= 788)
+        if (std::sscanf(line.c_str(), "move %d %d", &x, &y) == 2 && x >= 679 && x <= 788) {
             EXPECT_FALSE(y >= 350 && y <= 369) << line;
+        }
     }
     EXPECT_NEAR(static_cast<double>(total), 10 * 60 * 1000, 60 * 1000);
+    // The heap is noted twice: at the end of the first minute and at the end.
+    const std::string noted = soak::noted(a, 60 * 1000, "h.txt");
+    const size_t first = noted.find("memory h.txt\n");
+    ASSERT_EQ(noted.compare(0, idleFrom, a, 0, idleFrom), 0);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_GT(first, idleFrom);
+    const size_t second = noted.find("memory h.txt\n", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(noted.find("memory", second + 1), std::string::npos);
+    EXPECT_EQ(noted.size(), a.size() + 2 * soak::settleAndNote("h.txt").size());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,29 @@ TEST(HeadlessProgram, SameScriptGivesTheSameFrames) {
     }
     EXPECT_FALSE(shots[0].empty());
     EXPECT_EQ(shots[0], shots[1]);
+}
+
+// The heap figure: one line per command, appended, and a file that cannot be
+// written is reported without stopping the run.
+TEST(HeadlessProgram, MemoryCommandAppendsTheHeapInUse) {
+    tIssueDir dir;
+    dir.write("heap.txt", "heap 1\n");
+    dir.write("s.txt", "wait 100\nmemory heap.txt\nwait 100\nmemory heap.txt\nmemory no/such/dir/heap.txt\n");
+    auto r = runHeadless(dir, {}, {{"KELMO_SCRIPT", dir.file("s.txt")}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, dir.file("s.txt") + ":5: cannot append to 'no/such/dir/heap.txt'\n");
+    std::istringstream lines(dir.read("heap.txt"));
+    std::string word;
+    size_t bytes[3] = {};
+    for (size_t& b : bytes) {
+        lines >> word >> b;
+        EXPECT_EQ(word, "heap");
+    }
+    EXPECT_EQ(bytes[0], 1u);
+    // The reader holds at least its frame of 800 x 600 16-bit pixels.
+    EXPECT_GT(bytes[1], 800u * 600 * 2);
+    EXPECT_GT(bytes[2], 800u * 600 * 2);
+    EXPECT_FALSE(lines >> word);
 }
 
 struct tStartCase {

@@ -22,6 +22,7 @@ std::string describe(const tScriptCommand& c) {
         case tScriptCommand::key: return "key " + std::to_string(c.charCode) + "/" + std::to_string(c.scanCode);
         case tScriptCommand::snap: return "snap " + c.file;
         case tScriptCommand::wheel: return "wheel " + std::to_string(c.steps);
+        case tScriptCommand::memory: return "memory " + c.file;
     }
     return "?";
 }
@@ -71,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         tGoodCase{"wheel up", {"wheel 1"}}, tGoodCase{"wheel down", {"wheel -1"}},
         tGoodCase{"wheel  up 4 ", {"wheel 4"}}, tGoodCase{"wheel down 1000", {"wheel -1000"}},
         tGoodCase{"snap shot.png", {"snap shot.png"}}, tGoodCase{"snap out/A.PNG", {"snap out/A.PNG"}},
+        tGoodCase{"memory heap.txt", {"memory heap.txt"}},
         tGoodCase{"# a comment\n\n   # another\n\t\nwait 5\r\nkey a\r\n", {"wait 5", "key 97/0"}},
         tGoodCase{"", {}}));
 
@@ -132,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         tBadCase{"snap", "s.txt:1: 'snap' takes one argument, the PNG file's name"},
         tBadCase{"snap a b.png", "s.txt:1: 'snap' takes one argument, the PNG file's name"},
         tBadCase{"snap shot.jpg", "s.txt:1: 'snap': 'shot.jpg' does not end in .png"},
-        tBadCase{"snap .png", "s.txt:1: 'snap': '.png' does not end in .png"}));
+        tBadCase{"snap .png", "s.txt:1: 'snap': '.png' does not end in .png"},
+        tBadCase{"memory", "s.txt:1: 'memory' takes one argument, the file to append to"},
+        tBadCase{"memory a b", "s.txt:1: 'memory' takes one argument, the file to append to"}));
 
 TEST(ScriptLines, CommandsRememberTheirLine) {
     cScript script;
