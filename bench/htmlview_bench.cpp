@@ -275,16 +275,48 @@ BENCHMARK(BM_ScrollStep)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 using tClock = std::chrono::steady_clock;
 
-// The best of n runs of f, in milliseconds.
-template <class F>
-double bestMs(int n, F&& f) {
+// The best of n runs of f, in milliseconds; what f returns is handed to
+// done outside the time taken (the view destroyed, Gumbo's tree freed).
+template <class F, class D>
+double bestMs(int n, F&& f, D&& done) {
     double best = 1e300;
     for (int i = 0; i < n; ++i) {
         const auto a = tClock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(tClock::now() - a).count());
+        auto result = f();
+        const auto b = tClock::now();
+        done(result);
+        best = std::min(best, std::chrono::duration<double, std::milli>(b - a).count());
     }
     return best;
+}
+
+template <class F>
+double bestMs(int n, F&& f) {
+    return bestMs(
+        n, [&] { f(); return 0; }, [](int) {});
+}
+
+// Our open and first draw of a member, the view destroyed outside the time.
+double openAndDrawMs(const char* member) {
+    return bestMs(
+        5,
+        [&] {
+            cHtmlView* view = world().open(member);
+            view->drawView();
+            return view;
+        },
+        [](cHtmlView* view) { destroy(view); });
+}
+
+// Gumbo's parse alone, its tree freed outside the time.
+double gumboParseMs([[maybe_unused]] const std::string& page) {
+#ifdef KELMO_HAVE_GUMBO
+    return bestMs(
+        5, [&] { return gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size()); },
+        [](GumboOutput* out) { gumbo_destroy_output(&kGumboDefaultOptions, out); });
+#else
+    return 0;
+#endif
 }
 
 // The goals, from the same pages: open and first draw of 1 MB within 100 ms,
@@ -297,19 +329,8 @@ void summary() {
     double perMb[3] = {};
     bool ok = true;
     for (int i = 0; i < 3; ++i) {
-        const double ours = bestMs(5, [&] {
-            cHtmlView* view = world().open(sizes[i].member);
-            view->drawView();
-            destroy(view);
-        });
-        double gumbo = 0;
-#ifdef KELMO_HAVE_GUMBO
-        const std::string& page = world().pages[i];
-        gumbo = bestMs(5, [&] {
-            GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
-            gumbo_destroy_output(&kGumboDefaultOptions, out);
-        });
-#endif
+        const double ours = openAndDrawMs(sizes[i].member);
+        const double gumbo = gumboParseMs(world().pages[i]);
         perMb[i] = ours / (static_cast<double>(world().pages[i].size()) / (1 << 20));
         // Moves and page steps at every position of the page, the worst kept.
         cHtmlView* view = world().open(sizes[i].member);
@@ -339,19 +360,8 @@ void summary() {
     }
     {
         // For the record: the same text without pictures (not a goal).
-        const double ours = bestMs(5, [&] {
-            cHtmlView* view = world().open(textOnlyMember);
-            view->drawView();
-            destroy(view);
-        });
-        double gumbo = 0;
-#ifdef KELMO_HAVE_GUMBO
-        const std::string& page = world().pages[3];
-        gumbo = bestMs(5, [&] {
-            GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
-            gumbo_destroy_output(&kGumboDefaultOptions, out);
-        });
-#endif
+        const double ours = openAndDrawMs(textOnlyMember);
+        const double gumbo = gumboParseMs(world().pages[3]);
         std::printf("%-6s %9.3f ms %9.3f ms %8.2fx   (1 MB without pictures)\n", "text", ours, gumbo,
                     gumbo > 0 ? gumbo / ours : 0.0);
     }

@@ -75,9 +75,12 @@ TEST(HeadlessProgram, MemoryCommandAppendsTheHeapInUse) {
         EXPECT_EQ(word, "heap");
     }
     EXPECT_EQ(bytes[0], 1u);
-    // The reader holds at least its frame of 800 x 600 16-bit pixels.
+#ifndef KELMO_SANITIZE
+    // The reader holds at least its frame of 800 x 600 16-bit pixels. (Under
+    // AddressSanitizer the allocator is its own and the figure reads 0.)
     EXPECT_GT(bytes[1], 800u * 600 * 2);
     EXPECT_GT(bytes[2], 800u * 600 * 2);
+#endif
     EXPECT_FALSE(lines >> word);
 }
 
