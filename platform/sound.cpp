@@ -259,11 +259,16 @@ int readAll(std::FILE* f, std::vector<unsigned char>& out) {
     return 0;
 }
 
-openmpt_module* createModule(const std::vector<unsigned char>& bytes) {
+// For playing, the library is told not to play the song through at load to
+// learn its sub-songs and length: the player only ever starts at the first
+// order and never seeks, and loading stays quick. A probe wants the length.
+openmpt_module* createModule(const std::vector<unsigned char>& bytes, bool forPlaying) {
+    static const openmpt_module_initial_ctl playing[] = {{"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     // The library reports to the log function, which would print on standard
     // error; the kit is silent.
     return openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
-                                              openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+                                              openmpt_error_func_ignore, nullptr, nullptr, nullptr,
+                                              forPlaying ? playing : nullptr);
 }
 
 }  // namespace
@@ -344,7 +349,7 @@ int soundLoadModule(tSoundModule* module, tSoundFile* file) {
     if (!holdsHeaderAndTables(bytes)) return soundLoaderError;
     std::unique_ptr<tSoundModuleData> data(new (std::nothrow) tSoundModuleData);
     if (!data) return soundNoMemory;
-    data->mod = createModule(bytes);
+    data->mod = createModule(bytes, true);
     if (!data->mod) return soundLoaderError;
     data->sampleBytes = declaredSampleBytes(bytes);
     module->data = data.release();
@@ -422,7 +427,7 @@ bool soundProbeModule(const char* path, tSoundModuleInfo& info) {
     const int status = readAll(f, bytes);
     std::fclose(f);
     if (status != 0) return false;
-    openmpt_module* mod = createModule(bytes);
+    openmpt_module* mod = createModule(bytes, false);
     if (!mod) return false;
     auto text = [mod](const char* key) {
         const char* value = openmpt_module_get_metadata(mod, key);
