@@ -57,6 +57,19 @@ protected:
         ADD_FAILURE() << "the window never showed " << name << " (" << s.w << " x " << s.h << ")";
         return s;
     }
+    // As until, and the window has stopped changing: the next screenshot is
+    // the same (the page of a section is drawn after its title).
+    tShot settled(const std::string& name, const std::function<bool(const tShot&)>& seen) {
+        tShot last, s;
+        for (int i = 0; i < 100; ++i) {
+            s = shot(name);
+            if (s.ok() && s.w == L.R + 1 && seen(s) && last.ok() && s.px == last.px) return s;
+            last = s;
+            usleep(100000);
+        }
+        ADD_FAILURE() << "the window never settled on " << name << " (" << s.w << " x " << s.h << ")";
+        return s;
+    }
     void move(int px, int py) { x({"xdotool", "mousemove", "--window", window, std::to_string(px), std::to_string(py)}); }
     // Presses and releases a button where the pointer is, then parks it on the clock.
     void click(int px, int py, int button = 1) {
@@ -114,7 +127,7 @@ TEST_F(WindowRun, MenuSectionLinkBackWheelRightClickCreditsAndTheFifthButton) {
     // The articles section with its first page.
     const cRect b2 = L.menuButton(2);
     click((b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2);
-    const tShot first = until("section", [&](const tShot& s) { return sectionShown(s); });
+    const tShot first = settled("section", [&](const tShot& s) { return sectionShown(s); });
     const int firstWidth = first.lastColumn(L.titleRow(), accent);
 
     // A link of the page: a wider title.
@@ -125,7 +138,8 @@ TEST_F(WindowRun, MenuSectionLinkBackWheelRightClickCreditsAndTheFifthButton) {
 
     // Back: the first page again, as it was.
     click(20, 30);
-    const tShot back = until("back", [&](const tShot& s) { return s.region(L.titleRow()) == first.region(L.titleRow()); });
+    const tShot back =
+        settled("back", [&](const tShot& s) { return s.region(L.titleRow()) == first.region(L.titleRow()); });
     EXPECT_EQ(back.region(L.page()), first.region(L.page()));
 
     // The wheel towards the reader scrolls the page down, away from it back up.

@@ -343,7 +343,13 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
     ASSERT_EQ(shots.size(), 1u) << kelmo.err();
     std::vector<uint8_t> shot;
     int sw = 0, sh = 0;
-    ASSERT_TRUE(platform::readPngRgb(shots[0], sw, sh, shot));
+    // The file is there as soon as the reader begins to write it.
+    bool read = false;
+    for (int i = 0; i < 50 && !read; ++i) {
+        read = platform::readPngRgb(shots[0], sw, sh, shot);
+        if (!read) usleep(100000);
+    }
+    ASSERT_TRUE(read);
     EXPECT_EQ(sw, 640);
     EXPECT_EQ(sh, 480);
     ASSERT_EQ(w, 640);
