@@ -124,7 +124,10 @@ void applySettings(openmpt_module* mod) {
     const int32_t* r = kit.record;
     openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT, r[3] ? 100 : 0);
     openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, r[4] ? -1 : 0);
-    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, r[5] ? 0 : 1);
+    // Interpolation is the cubic spline of Impulse Tracker's own mixers; the
+    // library's longer windowed sinc costs the idle reader more than half as
+    // much again of a core for no difference one hears in these modules.
+    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, r[5] ? 4 : 1);
     const double gain = std::max(0, r[6]) / 100.0 * (std::max(0, r[7]) / 100.0);
     const int32_t millibel =
         gain > 0 ? static_cast<int32_t>(std::lround(std::clamp(2000.0 * std::log10(gain), -10000.0, 2000.0))) : -10000;

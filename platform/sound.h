@@ -21,7 +21,7 @@
 //   2  mixing rate in Hz (44100)
 //   3  stereo output: 1 = full stereo separation, 0 = mono mix
 //   4  volume ramping: 1 = the mixer's default, 0 = none
-//   5  interpolation: 1 = the mixer's default filter, 0 = nearest sample
+//   5  interpolation: 1 = cubic spline, 0 = nearest sample
 //   6, 7  music level and master level, in percent (the gain is their product)
 //   8  device sample memory in KiB: modules with more sample data are refused
 //      by soundLoadSamples; 0 = no limit
