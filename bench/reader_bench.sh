@@ -9,8 +9,9 @@
 # 2. Peak resident size of a headless run through every section with the
 #    music written to a WAV, and the largest parts of it (from /proc).
 # 3. The long soak: a seeded random script (bench/soak_events.h) of 100,000
-#    events over 10 virtual hours by default; its status, real time, and the
-#    peak after its first minute against the peak at its end.
+#    events over 10 virtual hours by default, in one run; its status, real
+#    time, and its peak resident size and heap in use after its first minute
+#    against the same at its end (noted by the script on the main menu).
 #
 # BUILD_DIR defaults to build-bench next to the sources (a release build is
 # made there). The idle and pointer costs in a real window are measured by
@@ -91,14 +92,20 @@ sed 's/^/  /' parts.txt
 
 echo "== soak: $events events over $hours virtual hours =="
 ms=$((hours * 3600 * 1000))
-"$build/bench/soak_script" 20261220 "$events" "$ms" > soak.txt
-"$build/bench/soak_script" 20261220 "$events" "$ms" 60000 > first.txt
-/usr/bin/time -f "%M %e" -o first.peak env KELMO_PLATFORM=headless KELMO_SCRIPT=first.txt "$build/kelmo" >first.out 2>&1 || true
+# One run, its memory noted on the main menu after the first virtual minute
+# and at the end (heap in use, peak resident size so far).
+"$build/bench/soak_script" 20261220 "$events" "$ms" --noted 60000 "$work/memory.txt" > soak.txt
 set +e
 /usr/bin/time -f "%M %e" -o soak.peak env KELMO_PLATFORM=headless KELMO_SCRIPT=soak.txt "$build/kelmo" >soak.out 2>&1
 status=$?
 set -e
-read -r firstKb _ < first.peak
 read -r soakKb soakSeconds < soak.peak
-echo "status $status, $(tail -c 40 soak.out | tr -d '\n' | sed 's/^.*\(Thank.*\)$/\1/'), $soakSeconds s real"
-echo "peak after the first minute: $firstKb KiB; at the end: $soakKb KiB; growth $((soakKb - firstKb)) KiB (goal at most 1024)"
+echo "status $status, $(tail -c 40 soak.out | tr -d '\n' | sed 's/^.*\(Thank.*\)$/\1/'), $soakSeconds s real, peak resident $soakKb KiB"
+if [ "$(wc -l < memory.txt)" -eq 2 ]; then
+  read -r _ heap1 _ peak1 < <(sed -n 1p memory.txt)
+  read -r _ heap2 _ peak2 < <(sed -n 2p memory.txt)
+  echo "peak after the first minute: $peak1 KiB; at the end: $peak2 KiB; growth $((peak2 - peak1)) KiB (goal at most 1024)"
+  echo "heap in use after the first minute: $heap1 bytes; at the end: $heap2 bytes; growth $((heap2 - heap1)) bytes"
+else
+  echo "the soak did not note its memory twice"
+fi

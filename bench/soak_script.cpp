@@ -1,17 +1,24 @@
 // Writes a soak's random script (bench/soak_events.h) to standard output:
 //
 //   soak_script SEED EVENTS VIRTUAL_MS [FIRST_MS]
+//   soak_script SEED EVENTS VIRTUAL_MS --noted FIRST_MS FILE
 //
 // With FIRST_MS, only the script's first FIRST_MS of virtual time, padded to
-// the whole script's weight.
+// the whole script's weight. With --noted, the whole script, with the
+// reader's memory appended to FILE once FIRST_MS of virtual time have passed
+// and again at the end, each time on the main menu.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "soak_events.h"
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: soak_script SEED EVENTS VIRTUAL_MS [FIRST_MS]\n");
+    const bool noted = argc == 7 && std::strcmp(argv[4], "--noted") == 0;
+    if (!noted && (argc < 4 || argc > 5)) {
+        std::fprintf(stderr,
+                     "usage: soak_script SEED EVENTS VIRTUAL_MS [FIRST_MS]\n"
+                     "       soak_script SEED EVENTS VIRTUAL_MS --noted FIRST_MS FILE\n");
         return 2;
     }
     soak::tOptions o;
@@ -19,7 +26,10 @@ int main(int argc, char** argv) {
     o.events = std::strtoull(argv[2], nullptr, 10);
     o.virtualMs = std::strtoull(argv[3], nullptr, 10);
     std::string s = soak::script(o);
-    if (argc == 5) s = soak::prefix(s, std::strtoull(argv[4], nullptr, 10));
+    if (noted)
+        s = soak::noted(s, std::strtoull(argv[5], nullptr, 10), argv[6]);
+    else if (argc == 5)
+        s = soak::prefix(s, std::strtoull(argv[4], nullptr, 10));
     std::fwrite(s.data(), 1, s.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

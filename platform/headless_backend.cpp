@@ -1,6 +1,7 @@
 // The headless machine: frame in memory, virtual clocks, scripted input.
 #include "platform/headless_backend.h"
 
+#include <cinttypes>
 #include <cstdlib>
 #include <algorithm>
 #include <malloc.h>
@@ -251,15 +252,29 @@ void cHeadlessBackend::snap(const tScriptCommand& c) {
     }
 }
 
+// The process's peak resident size so far in KiB, from the kernel's own
+// account; 0 where it cannot be read.
+static uint64_t peakResidentKb() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    uint64_t kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %" SCNu64, &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
+
 // The bytes handed out by the allocator and not yet given back, from the
-// heap and from blocks of their own: the same figure whatever the addresses
-// the program happened to get.
+// heap and from blocks of their own (the same figure whatever the addresses
+// the program happened to get), and the peak resident size so far.
 void cHeadlessBackend::noteMemory(const tScriptCommand& c) {
     const struct mallinfo2 info = mallinfo2();
+    const uint64_t peak = peakResidentKb();
     FILE* out = std::fopen(c.file.c_str(), "a");
     bool written = out != nullptr;
     if (out) {
-        written = std::fprintf(out, "heap %zu\n", info.uordblks + info.hblkhd) > 0;
+        written = std::fprintf(out, "heap %zu peak %" PRIu64 "\n", info.uordblks + info.hblkhd, peak) > 0;
         written = std::fclose(out) == 0 && written;
     }
     if (!written) {

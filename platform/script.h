@@ -10,8 +10,9 @@
 //   wheel up|down [N]  the wheel turns N notches (1 if not given) in one go,
 //                      which gives arrow keys as the real wheel does
 //   snap FILE.png      writes what the monitor shows as a PNG
-//   memory FILE        appends the heap bytes the program has in use to FILE,
-//                      one line "heap BYTES" (for leak checks of long runs)
+//   memory FILE        appends the heap bytes the program has in use and its
+//                      peak resident size so far to FILE, one line
+//                      "heap BYTES peak KIB" (for leak checks of long runs)
 //
 // Lines whose first non-blank character is '#' and blank lines are ignored.
 #pragma once

@@ -41,10 +41,11 @@ tOutcome run(const process::tTempDir& dir, const std::string& script) {
     return runOne(j);
 }
 
-// The heap in use is noted in the same state (on the main menu, the first
-// module freshly started) after the first minute and at the end, and must
-// not have grown. The peak resident size would not do: it depends on which
-// pages happened to be open together and on where the libraries landed.
+// The memory is noted in the same state (on the main menu, the first module
+// freshly started) after the first minute and at the end of one run: the
+// heap in use must not have grown, and the peak resident size not by more
+// than a megabyte. (Peaks of two separate runs would not compare: they
+// depend on where address randomisation put the libraries.)
 TEST(Soak, ThousandsOfRandomEventsEndNormallyWithoutGrowingMemory) {
     const std::string full = soak::script({20261220, 3000, 30 * 60 * 1000});
     process::tTempDir dir;
@@ -55,11 +56,16 @@ TEST(Soak, ThousandsOfRandomEventsEndNormallyWithoutGrowingMemory) {
     EXPECT_EQ(all.out, "\nThank you for reading Kelmo...\n");
     EXPECT_EQ(all.err, "");
     std::istringstream notes(dir.read("heap.txt"));
-    std::string word[2];
-    uint64_t heap[2] = {};
-    notes >> word[0] >> heap[0] >> word[1] >> heap[1];
+    std::string word[4];
+    uint64_t heap[2] = {}, peakKb[2] = {};
+    notes >> word[0] >> heap[0] >> word[1] >> peakKb[0] >> word[2] >> heap[1] >> word[3] >> peakKb[1];
     ASSERT_EQ(word[0], "heap");
-    ASSERT_EQ(word[1], "heap");
+    ASSERT_EQ(word[1], "peak");
+    ASSERT_EQ(word[2], "heap");
+    ASSERT_EQ(word[3], "peak");
+    // The peak of the same run after the first minute and at the end.
+    EXPECT_LE(peakKb[1], peakKb[0] + 1024) << "peak after the first minute " << peakKb[0] << " KiB, at the end "
+                                           << peakKb[1] << " KiB";
 #ifndef KELMO_SANITIZE
     // AddressSanitizer has an allocator of its own; its leak check covers
     // that build.

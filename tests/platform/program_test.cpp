@@ -58,30 +58,35 @@ TEST(HeadlessProgram, SameScriptGivesTheSameFrames) {
     EXPECT_EQ(shots[0], shots[1]);
 }
 
-// The heap figure: one line per command, appended, and a file that cannot be
-// written is reported without stopping the run.
-TEST(HeadlessProgram, MemoryCommandAppendsTheHeapInUse) {
+// The memory figures: one line per command, appended, and a file that
+// cannot be written is reported without stopping the run.
+TEST(HeadlessProgram, MemoryCommandAppendsTheHeapInUseAndThePeak) {
     tIssueDir dir;
-    dir.write("heap.txt", "heap 1\n");
+    dir.write("heap.txt", "heap 1 peak 2\n");
     dir.write("s.txt", "wait 100\nmemory heap.txt\nwait 100\nmemory heap.txt\nmemory no/such/dir/heap.txt\n");
     auto r = runHeadless(dir, {}, {{"KELMO_SCRIPT", dir.file("s.txt")}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, dir.file("s.txt") + ":5: cannot append to 'no/such/dir/heap.txt'\n");
     std::istringstream lines(dir.read("heap.txt"));
-    std::string word;
-    size_t bytes[3] = {};
-    for (size_t& b : bytes) {
-        lines >> word >> b;
-        EXPECT_EQ(word, "heap");
+    std::string heapWord, peakWord;
+    size_t bytes[3] = {}, peakKb[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        lines >> heapWord >> bytes[i] >> peakWord >> peakKb[i];
+        EXPECT_EQ(heapWord, "heap");
+        EXPECT_EQ(peakWord, "peak");
     }
     EXPECT_EQ(bytes[0], 1u);
+    EXPECT_EQ(peakKb[0], 2u);
+    // The reader holds at least its frame of 800 x 600 16-bit pixels, and
+    // the peak never falls.
+    EXPECT_GT(peakKb[1], 800u * 600 * 2 / 1024);
+    EXPECT_GE(peakKb[2], peakKb[1]);
 #ifndef KELMO_SANITIZE
-    // The reader holds at least its frame of 800 x 600 16-bit pixels. (Under
-    // AddressSanitizer the allocator is its own and the figure reads 0.)
+    // (Under AddressSanitizer the allocator is its own and the heap reads 0.)
     EXPECT_GT(bytes[1], 800u * 600 * 2);
     EXPECT_GT(bytes[2], 800u * 600 * 2);
 #endif
-    EXPECT_FALSE(lines >> word);
+    EXPECT_FALSE(lines >> heapWord);
 }
 
 struct tStartCase {
