@@ -63,12 +63,11 @@ TEST(Soak, ThousandsOfRandomEventsEndNormallyWithoutGrowingMemory) {
     ASSERT_EQ(word[1], "peak");
     ASSERT_EQ(word[2], "heap");
     ASSERT_EQ(word[3], "peak");
-    // The peak of the same run after the first minute and at the end.
+#ifndef KELMO_SANITIZE
+    // AddressSanitizer has an allocator of its own, which keeps freed memory
+    // in quarantine; its leak check covers that build.
     EXPECT_LE(peakKb[1], peakKb[0] + 1024) << "peak after the first minute " << peakKb[0] << " KiB, at the end "
                                            << peakKb[1] << " KiB";
-#ifndef KELMO_SANITIZE
-    // AddressSanitizer has an allocator of its own; its leak check covers
-    // that build.
     EXPECT_GT(heap[0], 0u);
     EXPECT_LE(heap[1], heap[0] + 64 * 1024) << "after the first minute " << heap[0] << " bytes, at the end "
                                             << heap[1];
