@@ -36,4 +36,10 @@ public:
     virtual void timeOfDay(int& hours, int& minutes, int& seconds) = 0;
 };
 
+// The window's backend, ready for its first call (SDL's settings made). A
+// program is linked with the window (platform/sdl_backend.cpp) or without
+// one (platform/no_window.cpp, for the editors' tools, which only ever draw
+// headless); without, this is none.
+cBackend* windowBackend();
+
 }  // namespace platform

@@ -14,14 +14,12 @@
 #include "platform/headless_backend.h"
 #include "platform/png_file.h"
 #include "platform/script.h"
-#include "platform/sdl_backend.h"
 #include "platform/time_listeners.h"
 
 namespace platform {
 namespace {
 
 cHeadlessBackend headlessBackend;
-cSdlBackend sdlBackend;
 // Until init() chooses, the headless backend answers without any input: code
 // run before (tests that never start the platform) opens no window.
 cBackend* active = &headlessBackend;
@@ -48,11 +46,11 @@ void init() {
     // raises that limit each time such a block is freed, and pictures then
     // settle in the heap, which a long run leaves larger than it needs.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    sdlBackend.prepare();
+    cBackend* window = windowBackend();
     installSignalHandlers();
     const char* chosen = std::getenv("KELMO_PLATFORM");
-    if (!chosen || std::strcmp(chosen, "headless") != 0) {
-        active = &sdlBackend;
+    if (window && (!chosen || std::strcmp(chosen, "headless") != 0)) {
+        active = window;
         return;
     }
     std::string error;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,24 @@ bool askedFor(const char* driver) {
         at = end + 1;
     }
     return false;
+}
+
+// An X protocol error ends the program in Xlib's default handler. SDL's own
+// requests can meet a window that is already gone (its wake-up message to a
+// window destroyed at shut-down has been seen to end a reader that had
+// closed normally, with status 1), and every call the backend makes has its
+// own result to go by, so such errors are let pass. Xlib is reached through
+// the library SDL has loaded; without X11 there is nothing to do.
+int letXErrorPass(void*, void*) { return 0; }
+
+void keepXErrorsFromEndingTheRun() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using tHandler = int (*)(void*, void*);
+    if (void* set = dlsym(x11, "XSetErrorHandler")) reinterpret_cast<tHandler (*)(tHandler)>(set)(letXErrorPass);
+    dlclose(x11);
 }
 
 }  // namespace
@@ -82,6 +101,7 @@ bool cSdlBackend::videoOpen(int w, int h) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    keepXErrorsFromEndingTheRun();
     window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     width = w;
     height = h;
@@ -402,6 +422,15 @@ int cSdlBackend::keyRead() {
         pump(false);
         if (keyBuffer.empty()) idle(false);
     }
+}
+
+cBackend* windowBackend() {
+    static cSdlBackend* backend = [] {
+        auto* b = new cSdlBackend;  // lives to the end of the process, as SDL does
+        b->prepare();
+        return b;
+    }();
+    return backend;
 }
 
 }  // namespace platform

@@ -107,4 +107,24 @@ bool askToClose(const std::string& display, unsigned long window) {
     return sent;
 }
 
+bool provokeBadWindow(const std::string& display) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11) return false;
+    auto openDisplay = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto mapWindow = reinterpret_cast<int (*)(void*, unsigned long)>(dlsym(x11, "XMapWindow"));
+    auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
+    auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    bool asked = false;
+    if (openDisplay && mapWindow && sync && closeDisplay) {
+        if (void* d = openDisplay(display.c_str())) {
+            mapWindow(d, 0x1FFFFFFF);  // no client has such a window
+            sync(d, 0);                // the error arrives, and its handler runs, here
+            closeDisplay(d);
+            asked = true;
+        }
+    }
+    dlclose(x11);
+    return asked;
+}
+
 }  // namespace xtest

@@ -34,4 +34,9 @@ bool haveXvfb();
 // (WM_DELETE_WINDOW); false when the request could not be sent.
 bool askToClose(const std::string& display, unsigned long window);
 
+// Maps a window that does not exist on a connection of this process's own
+// and waits for the server's answer, a BadWindow error; false when Xlib is
+// not there or the display cannot be opened.
+bool provokeBadWindow(const std::string& display);
+
 }  // namespace xtest

@@ -1,0 +1,33 @@
+// The window backend on a private X server: a protocol error on any X
+// connection of the process (Xlib's handler is the process's) does not end
+// the program, as Xlib's default handler would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/backend.h"
+#include "xserver.h"
+
+namespace {
+
+TEST(WindowXErrors, AProtocolErrorDoesNotEndTheProgram) {
+    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    xtest::tXvfb server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", server.display().c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            platform::cBackend* window = platform::windowBackend();
+            if (!window || !window->videoOpen(640, 480)) std::exit(3);
+            if (!xtest::provokeBadWindow(server.display())) std::exit(4);
+            // Still here, with the window still open.
+            const bool open = window->videoIsOpen();
+            window->videoClose();
+            std::exit(open ? 0 : 5);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
