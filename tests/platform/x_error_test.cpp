@@ -2,6 +2,7 @@
 // connection of the process (Xlib's handler is the process's) does not end
 // the program, as Xlib's default handler would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -20,12 +21,14 @@ TEST(WindowXErrors, AProtocolErrorDoesNotEndTheProgram) {
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
             platform::cBackend* window = platform::windowBackend();
-            if (!window || !window->videoOpen(640, 480)) std::exit(3);
-            if (!xtest::provokeBadWindow(server.display())) std::exit(4);
-            // Still here, with the window still open.
+            if (!window || !window->videoOpen(640, 480)) _exit(3);
+            if (!xtest::provokeBadWindow(server.display())) _exit(4);
+            // Still here, with the window still open. (_exit: the session
+            // bus and X11 keep one-off allocations to the end, which the
+            // sanitizer's leak check at exit would report.)
             const bool open = window->videoIsOpen();
             window->videoClose();
-            std::exit(open ? 0 : 5);
+            _exit(open ? 0 : 5);
         },
         testing::ExitedWithCode(0), "");
 }
