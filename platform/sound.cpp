@@ -263,8 +263,9 @@ int readAll(std::FILE* f, std::vector<unsigned char>& out) {
 }
 
 // For playing, the library is told not to play the song through at load to
-// learn its sub-songs and length: the player only ever starts at the first
-// order and never seeks, and loading stays quick. A probe wants the length.
+// learn its sub-songs and length: the player only ever goes back to the first
+// order, never seeks elsewhere, and loading stays quick. A probe wants the
+// length.
 openmpt_module* createModule(const std::vector<unsigned char>& bytes, bool forPlaying) {
     static const openmpt_module_initial_ctl playing[] = {{"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     // The library reports to the log function, which would print on standard
