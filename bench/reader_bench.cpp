@@ -35,6 +35,7 @@
 #include "archive/archive.h"
 #include "archive/lzw.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/fixtures.h"
 #include "ui/event.h"
 
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: reader_bench ISSUE_DIR [ROUNDS]\n");
         return 2;
     }
+    // The allocator as the reader sets it up.
+    platform::tuneAllocator();
     const fs::path issue = fs::absolute(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
     const fs::path dat = issue / "kelmo.dat";

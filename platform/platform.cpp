@@ -38,14 +38,12 @@ bool parseTime(const char* text, int& h, int& m, int& s) {
 
 }  // namespace
 
+void tuneAllocator() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+
 void init() {
     if (initialised) return;
     initialised = true;
-    // Blocks of 128 KiB and more (pictures, the frame, a module) get pages of
-    // their own and give them back when freed. Left to itself the allocator
-    // raises that limit each time such a block is freed, and pictures then
-    // settle in the heap, which a long run leaves larger than it needs.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    tuneAllocator();
     cBackend* window = windowBackend();
     installSignalHandlers();
     const char* chosen = std::getenv("KELMO_PLATFORM");

@@ -17,7 +17,14 @@ namespace platform {
 // selects the headless one, anything else the SDL2 one. The headless backend
 // reads and checks KELMO_SCRIPT here; a bad script prints "file:line: message"
 // on standard error and ends the process with status 2. Safe to call twice.
+// It sets up the allocator first (tuneAllocator).
 void init();
+
+// Blocks of 128 KiB and more (pictures, the frame, a module) get pages of
+// their own and give them back when freed. (Left to itself, glibc raises that
+// limit each time such a block is freed; pictures then settle in the heap,
+// which a long run leaves larger than it needs.)
+void tuneAllocator();
 // True when the headless backend is in use.
 bool isHeadless();
 
