@@ -73,12 +73,8 @@ struct tOpenIssue {
     bool ok = false;
 };
 
-void BM_FindSampleIssue(benchmark::State& state, const char* query) {
-    const std::string path = KELMO_SAMPLE_ISSUE;
-    if (access(path.c_str(), R_OK) != 0) {
-        state.SkipWithError("the build has not made the sample issue");
-        return;
-    }
+// The issue at path opened, and query found in it once per iteration.
+void findIn(benchmark::State& state, const std::string& path, const char* query) {
     tOpenIssue issue(path);
     size_t hits = 0;
     for (auto _ : state) {
@@ -87,6 +83,15 @@ void BM_FindSampleIssue(benchmark::State& state, const char* query) {
         benchmark::DoNotOptimize(result);
     }
     state.counters["hits"] = static_cast<double>(hits);
+}
+
+void BM_FindSampleIssue(benchmark::State& state, const char* query) {
+    const std::string path = KELMO_SAMPLE_ISSUE;
+    if (access(path.c_str(), R_OK) != 0) {
+        state.SkipWithError("the build has not made the sample issue");
+        return;
+    }
+    findIn(state, path, query);
 }
 // A word on many pages (stops at 50 hits) and one on none (every page walked).
 BENCHMARK_CAPTURE(BM_FindSampleIssue, common_word, "the")->Unit(benchmark::kMillisecond);
@@ -108,14 +113,7 @@ void BM_FindLargeIssue(benchmark::State& state, const char* query) {
         // The generated issue goes when the bench ends.
         std::atexit([] { std::remove(path.c_str()); });
     }
-    tOpenIssue issue(path);
-    size_t hits = 0;
-    for (auto _ : state) {
-        tFindResult result = searchIssue(query);
-        hits = result.hits.size();
-        benchmark::DoNotOptimize(result);
-    }
-    state.counters["hits"] = static_cast<double>(hits);
+    findIn(state, path, query);
     state.counters["MB"] = 10.0;
 }
 BENCHMARK_CAPTURE(BM_FindLargeIssue, walked_whole, "zebra")->Unit(benchmark::kMillisecond);

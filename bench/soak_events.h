@@ -2,7 +2,7 @@
 // buttons anywhere, the keys the reader knows and others, the wheel, the
 // credits opened and closed, and now and then a tour of the next section,
 // with waits that add up to the virtual time asked for. Seeded: the same
-// options give the same script, and a shorter run is a prefix of a longer.
+// options give the same script.
 #pragma once
 #include <cstdint>
 #include <random>
@@ -94,33 +94,6 @@ inline std::string script(const tOptions& o) {
     }
     s << ending;
     return s.str();
-}
-
-// The script up to the wait that brings its virtual time to `ms`, then the
-// same ending: the first minute of a soak, for the memory it starts with.
-// The lines left out become as many idle commands of the same length, so
-// that the script itself (which the headless platform holds) weighs the
-// same as the whole one.
-inline std::string prefix(const std::string& full, uint64_t ms) {
-    std::istringstream in(full);
-    std::string line, out;
-    uint64_t total = 0;
-    bool cut = false;
-    auto idle = [](size_t length) { return "wait 0" + std::string(length > 6 ? length - 6 : 0, ' ') + "\n"; };
-    while (std::getline(in, line)) {
-        if (cut) {
-            // A click is two commands.
-            out += idle(line.size());
-            if (line.compare(0, 6, "click ") == 0) out += idle(0);
-            continue;
-        }
-        out += line + "\n";
-        if (line.compare(0, 5, "wait ") == 0) {
-            total += std::stoull(line.substr(5));
-            cut = total >= ms;
-        }
-    }
-    return out + ending;
 }
 
 // The same state before each measurement: the credits closed, back on the

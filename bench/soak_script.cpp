@@ -1,12 +1,9 @@
 // Writes a soak's random script (bench/soak_events.h) to standard output:
 //
-//   soak_script SEED EVENTS VIRTUAL_MS [FIRST_MS]
-//   soak_script SEED EVENTS VIRTUAL_MS --noted FIRST_MS FILE
+//   soak_script SEED EVENTS VIRTUAL_MS [--noted FIRST_MS FILE]
 //
-// With FIRST_MS, only the script's first FIRST_MS of virtual time, padded to
-// the whole script's weight. With --noted, the whole script, with the
-// reader's memory appended to FILE once FIRST_MS of virtual time have passed
-// and again at the end, each time on the main menu.
+// With --noted, the reader's memory is appended to FILE once FIRST_MS of
+// virtual time have passed and again at the end, each time on the main menu.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +12,8 @@
 
 int main(int argc, char** argv) {
     const bool noted = argc == 7 && std::strcmp(argv[4], "--noted") == 0;
-    if (!noted && (argc < 4 || argc > 5)) {
-        std::fprintf(stderr,
-                     "usage: soak_script SEED EVENTS VIRTUAL_MS [FIRST_MS]\n"
-                     "       soak_script SEED EVENTS VIRTUAL_MS --noted FIRST_MS FILE\n");
+    if (argc != 4 && !noted) {
+        std::fprintf(stderr, "usage: soak_script SEED EVENTS VIRTUAL_MS [--noted FIRST_MS FILE]\n");
         return 2;
     }
     soak::tOptions o;
@@ -26,10 +21,7 @@ int main(int argc, char** argv) {
     o.events = std::strtoull(argv[2], nullptr, 10);
     o.virtualMs = std::strtoull(argv[3], nullptr, 10);
     std::string s = soak::script(o);
-    if (noted)
-        s = soak::noted(s, std::strtoull(argv[5], nullptr, 10), argv[6]);
-    else if (argc == 5)
-        s = soak::prefix(s, std::strtoull(argv[4], nullptr, 10));
+    if (noted) s = soak::noted(s, std::strtoull(argv[5], nullptr, 10), argv[6]);
     std::fwrite(s.data(), 1, s.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -60,15 +60,12 @@ protected:
     // As until, and the window has stopped changing: the next screenshot is
     // the same (the page of a section is drawn after its title).
     tShot settled(const std::string& name, const std::function<bool(const tShot&)>& seen) {
-        tShot last, s;
-        for (int i = 0; i < 100; ++i) {
-            s = shot(name);
-            if (s.ok() && s.w == L.R + 1 && seen(s) && last.ok() && s.px == last.px) return s;
+        tShot last;
+        return until(name, [&](const tShot& s) {
+            const bool same = last.ok() && s.px == last.px;
             last = s;
-            usleep(100000);
-        }
-        ADD_FAILURE() << "the window never settled on " << name << " (" << s.w << " x " << s.h << ")";
-        return s;
+            return same && seen(s);
+        });
     }
     void move(int px, int py) { x({"xdotool", "mousemove", "--window", window, std::to_string(px), std::to_string(py)}); }
     // Presses and releases a button where the pointer is, then parks it on the clock.

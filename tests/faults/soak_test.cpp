@@ -74,43 +74,52 @@ TEST(Soak, ThousandsOfRandomEventsEndNormallyWithoutGrowingMemory) {
 #endif
 }
 
-// The script is the seed's: the same options give the same events, and the
-// first minute is the start of the whole.
-TEST(Soak, ScriptIsSeededAndItsFirstMinuteIsItsStart) {
+// The virtual milliseconds the waits of a script add up to, and the last one.
+uint64_t waited(const std::string& script, uint64_t* last = nullptr) {
+    std::istringstream in(script);
+    std::string line;
+    uint64_t total = 0;
+    while (std::getline(in, line))
+        if (line.rfind("wait ", 0) == 0) {
+            const uint64_t ms = std::stoull(line.substr(5));
+            total += ms;
+            if (last) *last = ms;
+        }
+    return total;
+}
+
+// The script is the seed's: the same options give the same events; the
+// memory is noted first where the first minute of virtual time ends.
+TEST(Soak, ScriptIsSeededAndNotesTheMemoryAfterItsFirstMinuteAndAtItsEnd) {
     const soak::tOptions o{5, 400, 10 * 60 * 1000};
     const std::string a = soak::script(o);
     EXPECT_EQ(a, soak::script(o));
     EXPECT_NE(a, soak::script({6, 400, 10 * 60 * 1000}));
-    // The first minute: the same lines up to its last wait, then idle ones.
-    const std::string head = soak::prefix(a, 60 * 1000);
-    const size_t idleFrom = head.find("wait 0 ");
-    ASSERT_NE(idleFrom, std::string::npos);
-    EXPECT_EQ(a.compare(0, idleFrom, head, 0, idleFrom), 0);
-    EXPECT_LT(idleFrom, a.size() / 2);
-    EXPECT_GE(head.size(), a.size());
     // Every section's button is clicked, and never the quit button.
     for (int y : {240, 270, 300, 330}) EXPECT_NE(a.find("move 729 " + std::to_string(y) + "\n"), std::string::npos);
     std::istringstream in(a);
     std::string line;
-    uint64_t total = 0;
     while (std::getline(in, line)) {
-        if (line.rfind("wait ", 0) == 0) total += std::stoull(line.substr(5));
         int x = 0, y = 0;
         if (std::sscanf(line.c_str(), "move %d %d", &x, &y) == 2 && x >= 679 && x <= 788) {
             EXPECT_FALSE(y >= 350 && y <= 369) << line;
         }
     }
-    EXPECT_NEAR(static_cast<double>(total), 10 * 60 * 1000, 60 * 1000);
-    // The heap is noted twice: at the end of the first minute and at the end.
+    EXPECT_NEAR(static_cast<double>(waited(a)), 10 * 60 * 1000, 60 * 1000);
+    // Noted twice: the script's own lines up to the wait that ends its first
+    // minute, the first note, the rest of the script, the second note.
+    const std::string settle = soak::settleAndNote("h.txt");
     const std::string noted = soak::noted(a, 60 * 1000, "h.txt");
-    const size_t first = noted.find("memory h.txt\n");
-    ASSERT_EQ(noted.compare(0, idleFrom, a, 0, idleFrom), 0);
+    const size_t first = noted.find(settle);
     ASSERT_NE(first, std::string::npos);
-    EXPECT_GT(first, idleFrom);
-    const size_t second = noted.find("memory h.txt\n", first + 1);
-    ASSERT_NE(second, std::string::npos);
-    EXPECT_EQ(noted.find("memory", second + 1), std::string::npos);
-    EXPECT_EQ(noted.size(), a.size() + 2 * soak::settleAndNote("h.txt").size());
+    EXPECT_EQ(noted.compare(0, first, a, 0, first), 0);
+    uint64_t lastWait = 0;
+    const uint64_t before = waited(noted.substr(0, first), &lastWait);
+    EXPECT_GE(before, 60 * 1000u);
+    EXPECT_LT(before - lastWait, 60 * 1000u);
+    EXPECT_LT(first, a.size() / 2);
+    EXPECT_EQ(noted.compare(first + settle.size(), a.size() - first, a, first, a.size() - first), 0);
+    EXPECT_EQ(noted.substr(first + settle.size() + a.size() - first), settle);
 }
 
 }  // namespace
