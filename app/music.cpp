@@ -3,6 +3,7 @@
 #include "app/music.h"
 
 #include "app/startup.h"
+#include "core/log.h"
 #include "platform/sound.h"
 
 bool soundOff = false;
@@ -15,6 +16,8 @@ void startSound(bool noSound) {
     soundOff = noSound;
     // With /nosound the kit is never touched, so /soundsetup does nothing.
     if (noSound) return;
+    // A module may still be being read when a report ends the run.
+    setExitHook(platform::soundSettle);
     platform::soundSetupDefaults(soundSetupRecord);
     soundSetupRecord[11] = 65536;
     soundSetupRecord[12] = 61440;

@@ -14,8 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -23,9 +26,15 @@
 #include "platform/sound_wav.h"
 
 struct tSoundModuleData {
-    openmpt_module* mod = nullptr;
-    uint64_t sampleBytes = 0;           // sample data, as the file's headers count it
+    openmpt_module* mod = nullptr;       // none until the library has read the file, or when it refused it
+    uint64_t sampleBytes = 0;            // sample data, as the file's headers count it
     tSoundPlayerData* player = nullptr;  // the player holding its samples
+    // The library reads the file on a thread of its own (the first module of
+    // a run also waits there for the library's one-time set-up). What the
+    // program asks of the module meanwhile is done once it is read.
+    std::thread reader;
+    bool settingsWanted = false;       // the samples were taken: the mixer's settings apply
+    bool loopWanted = false;           // playback was started: the module loops for ever
 };
 
 struct tSoundPlayerData {
@@ -62,19 +71,41 @@ struct tKit {
 };
 tKit kit;
 
-// The device's audio lock; nothing to lock without a device (the headless
-// mixer runs on the program's own thread).
+// Module records are shared with the threads that read modules.
+std::mutex recordsMutex;
+// The modules being read, each with its thread still to be joined; only the
+// program's thread adds and removes them.
+std::vector<tSoundModuleData*> beingRead;
+
+// The device's audio lock (none without a device: the headless mixer runs on
+// the program's own thread), then the records' own lock, always in this order.
 class tAudioLock {
 public:
-    tAudioLock() {
-        if (kit.device) SDL_LockAudioDevice(kit.device);
+    tAudioLock() : device(kit.device) {
+        if (device) SDL_LockAudioDevice(device);
+        recordsMutex.lock();
     }
     ~tAudioLock() {
-        if (kit.device) SDL_UnlockAudioDevice(kit.device);
+        recordsMutex.unlock();
+        if (device) SDL_UnlockAudioDevice(device);
     }
     tAudioLock(const tAudioLock&) = delete;
     tAudioLock& operator=(const tAudioLock&) = delete;
+
+private:
+    SDL_AudioDeviceID device;
 };
+
+// Waits until the library has read the module, if it is still being read.
+void settle(tSoundModuleData* m) {
+    if (!m || !m->reader.joinable()) return;
+    m->reader.join();
+    beingRead.erase(std::remove(beingRead.begin(), beingRead.end(), m), beingRead.end());
+}
+
+void settleAll() {
+    while (!beingRead.empty()) settle(beingRead.back());
+}
 
 // Fills `frames` interleaved stereo frames from the active player, silence
 // where there is none. Called with the audio lock held (or on the program's
@@ -106,6 +137,9 @@ void clockAdvanced(uint32_t nowMs) {
     const int32_t step = static_cast<int32_t>(nowMs - kit.lastMs);
     kit.lastMs = nowMs;
     if (step <= 0) return;
+    // The file holds the music from its first frame on: the mixer waits for
+    // a module still being read rather than writing silence for it.
+    if (kit.active) settle(kit.active->module);
     kit.elapsedMs += static_cast<uint32_t>(step);
     const uint64_t target = kit.elapsedMs * static_cast<uint64_t>(kit.rate) / 1000;
     constexpr size_t chunk = 4096;
@@ -213,23 +247,47 @@ int initDevice() {
     return 1;
 }
 
-uint32_t get16(const std::vector<unsigned char>& d, size_t at) { return d[at] | (d[at + 1] << 8); }
-uint32_t get32(const std::vector<unsigned char>& d, size_t at) { return get16(d, at) | (get16(d, at + 2) << 16); }
+// An open module file, of which the checks below read only the header, the
+// tables and the sample headers.
+struct tModuleFile {
+    int fd = -1;
+    uint64_t size = 0;
+
+    // False when the file does not hold all of [at, at + n).
+    bool read(uint64_t at, size_t n, unsigned char* out) const {
+        if (at > size || size - at < n) return false;
+        size_t done = 0;
+        while (done < n) {
+            const ssize_t got = pread(fd, out + done, n - done, static_cast<off_t>(at + done));
+            if (got <= 0) return false;
+            done += static_cast<size_t>(got);
+        }
+        return true;
+    }
+};
+
+uint32_t get16(const unsigned char* d) { return d[0] | (d[1] << 8); }
+uint32_t get32(const unsigned char* d) { return get16(d) | (get16(d + 2) << 16); }
+
+constexpr size_t itHeaderBytes = 0xC0;
 
 // The sample data the module's sample headers declare, in bytes. Headers
 // that lie outside the file count nothing; the loader judges the rest.
-uint64_t declaredSampleBytes(const std::vector<unsigned char>& d) {
-    if (d.size() < 0xC0) return 0;
-    const size_t orders = get16(d, 0x20), instruments = get16(d, 0x22), samples = get16(d, 0x24);
-    const size_t table = 0xC0 + orders + 4 * instruments;
+uint64_t declaredSampleBytes(const tModuleFile& f, const unsigned char* header) {
+    const uint64_t orders = get16(header + 0x20), instruments = get16(header + 0x22), samples = get16(header + 0x24);
+    const uint64_t table = itHeaderBytes + orders + 4 * instruments;
+    // The offsets that the file holds in full.
+    const uint64_t held = table < f.size ? std::min(samples, (f.size - table) / 4) : 0;
+    std::vector<unsigned char> offsets(static_cast<size_t>(4 * held));
+    if (held == 0 || !f.read(table, offsets.size(), offsets.data())) return 0;
     uint64_t total = 0;
-    for (size_t i = 0; i < samples; ++i) {
-        if (table + 4 * i + 4 > d.size()) break;
-        const size_t at = get32(d, table + 4 * i);
-        if (at > d.size() || d.size() - at < 0x50) continue;
-        const unsigned flags = d[at + 0x12];
+    for (uint64_t i = 0; i < held; ++i) {
+        const uint64_t at = get32(offsets.data() + 4 * i);
+        unsigned char sample[0x50];
+        if (!f.read(at, sizeof sample, sample)) continue;
+        const unsigned flags = sample[0x12];
         if (!(flags & 1)) continue;
-        uint64_t bytes = get32(d, at + 0x30);
+        uint64_t bytes = get32(sample + 0x30);
         if (flags & 2) bytes *= 2;
         if (flags & 4) bytes *= 2;
         total += bytes;
@@ -241,10 +299,10 @@ uint64_t declaredSampleBytes(const std::vector<unsigned char>& d) {
 // that follow it: the order list, then the offsets of the instruments, the
 // samples and the patterns. A shorter file is refused before the library
 // sees it (it would read past what the file gives).
-bool holdsHeaderAndTables(const std::vector<unsigned char>& d) {
-    if (d.size() < 0xC0) return false;
-    const uint64_t tables = uint64_t{get16(d, 0x20)} + 4 * (uint64_t{get16(d, 0x22)} + get16(d, 0x24) + get16(d, 0x26));
-    return d.size() >= 0xC0 + tables;
+bool holdsHeaderAndTables(const tModuleFile& f, const unsigned char* header) {
+    const uint64_t tables = uint64_t{get16(header + 0x20)} +
+                            4 * (uint64_t{get16(header + 0x22)} + get16(header + 0x24) + get16(header + 0x26));
+    return f.size >= itHeaderBytes + tables;
 }
 
 // The whole file into memory; a negative result code when that fails.
@@ -275,6 +333,27 @@ openmpt_module* createModule(const std::vector<unsigned char>& bytes, bool forPl
                                               forPlaying ? playing : nullptr);
 }
 
+// The reader's thread: the whole file is read from its own handle (which it
+// closes), the library reads the module, then the module takes what was
+// asked of it meanwhile. A file that cannot be read whole is refused.
+void readModule(tSoundModuleData* m, tModuleFile f) {
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(f.size));
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+    }
+    const bool whole = bytes.size() == f.size && f.read(0, bytes.size(), bytes.data());
+    close(f.fd);
+    openmpt_module* mod = whole ? createModule(bytes, true) : nullptr;
+    {
+        tAudioLock lock;
+        m->mod = mod;
+        if (mod && m->settingsWanted) applySettings(mod);
+        if (mod && m->loopWanted) openmpt_module_set_repeat_count(mod, -1);
+    }
+}
+
 }  // namespace
 
 void soundSetupDefaults(int32_t record[soundSetupFields]) {
@@ -284,6 +363,8 @@ void soundSetupDefaults(int32_t record[soundSetupFields]) {
 
 int soundInit(const int32_t record[soundSetupFields]) {
     soundClose();
+    // No module is being read while the device changes.
+    settleAll();
     std::copy(record, record + soundSetupFields, kit.record);
     kit.rate = record[2];
     if (kit.rate < minRate || kit.rate > maxRate) return 0;
@@ -291,6 +372,7 @@ int soundInit(const int32_t record[soundSetupFields]) {
 }
 
 void soundClose() {
+    settleAll();
     if (!kit.open) return;
     {
         tAudioLock lock;
@@ -344,24 +426,49 @@ void soundFileClose(tSoundFile* file) {
 
 int soundLoadModule(tSoundModule* module, tSoundFile* file) {
     if (!module || module->data || !file) return soundLoaderError;
-    char signature[4] = {};
-    if (std::fseek(file->file, 0, SEEK_SET) != 0) return soundLoaderError;
-    if (std::fread(signature, 1, 4, file->file) != 4 || std::memcmp(signature, "IMPM", 4) != 0)
-        return soundBadSignature;
-    std::vector<unsigned char> bytes;
-    if (const int status = readAll(file->file, bytes); status != 0) return status;
-    if (!holdsHeaderAndTables(bytes)) return soundLoaderError;
+    // Only what decides the result is read here: the signature, the header
+    // and its tables, and the sample headers; the rest is read with the
+    // module in the background.
+    struct stat st;
+    const int fd = fileno(file->file);
+    if (fstat(fd, &st) != 0 || st.st_size < 0) return soundLoaderError;
+    tModuleFile f{fd, static_cast<uint64_t>(st.st_size)};
+    unsigned char header[itHeaderBytes];
+    if (!f.read(0, 4, header)) return f.size < 4 ? soundBadSignature : soundLoaderError;
+    if (std::memcmp(header, "IMPM", 4) != 0) return soundBadSignature;
+    if (f.size > static_cast<uint64_t>(maxModuleBytes)) return soundNoMemory;
+    if (!f.read(0, sizeof header, header) || !holdsHeaderAndTables(f, header)) return soundLoaderError;
     std::unique_ptr<tSoundModuleData> data(new (std::nothrow) tSoundModuleData);
     if (!data) return soundNoMemory;
-    data->mod = createModule(bytes, true);
-    if (!data->mod) return soundLoaderError;
-    data->sampleBytes = declaredSampleBytes(bytes);
+    data->sampleBytes = declaredSampleBytes(f, header);
+    try {
+        beingRead.reserve(beingRead.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return soundNoMemory;
+    }
+    // The reader has a handle of its own: the caller closes this one.
+    f.fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (f.fd < 0) return soundLoaderError;
+    // The library reads the module in the background, so that the program
+    // goes on at once; without a thread to spare it is read here, and the
+    // library's verdict is known at once.
+    try {
+        data->reader = std::thread(readModule, data.get(), f);
+    } catch (const std::system_error&) {
+        readModule(data.get(), f);
+        if (!data->mod) return soundLoaderError;
+        module->data = data.release();
+        return 0;
+    }
+    beingRead.push_back(data.get());
     module->data = data.release();
     return 0;
 }
 
+void soundSettle() { settleAll(); }
+
 int soundLoadSamples(tSoundPlayer* player, tSoundModule* module) {
-    if (!kit.open || !player || !module || !module->data || !module->data->mod) return 0;
+    if (!kit.open || !player || !module || !module->data) return 0;
     if (kit.record[8] > 0 && module->data->sampleBytes > static_cast<uint64_t>(kit.record[8]) * 1024) return 0;
     soundStop(player);
     tSoundPlayerData* p = new (std::nothrow) tSoundPlayerData;
@@ -375,7 +482,10 @@ int soundLoadSamples(tSoundPlayer* player, tSoundModule* module) {
             module->data->player->module = nullptr;
         }
         module->data->player = p;
-        applySettings(module->data->mod);
+        if (module->data->mod)
+            applySettings(module->data->mod);
+        else
+            module->data->settingsWanted = true;
     }
     player->data = p;
     return 1;
@@ -386,10 +496,14 @@ int soundPlay(tSoundPlayer* player, tSoundModule* module, int voices) {
     if (player->data->module != module->data || voices < 1 || voices > maxVoices) return 0;
     tSoundPlayerData* p = player->data;
     tAudioLock lock;
-    openmpt_module_set_repeat_count(p->module->mod, -1);
     // A fresh module already stands at its start; one played before is
-    // taken back there.
-    if (p->started) openmpt_module_set_position_order_row(p->module->mod, 0, 0);
+    // taken back there. One still being read loops once it is read.
+    if (openmpt_module* mod = p->module->mod) {
+        openmpt_module_set_repeat_count(mod, -1);
+        if (p->started) openmpt_module_set_position_order_row(mod, 0, 0);
+    } else {
+        p->module->loopWanted = true;
+    }
     p->started = true;
     kit.active = p;
     return 1;
@@ -410,6 +524,7 @@ void soundStop(tSoundPlayer* player) {
 void soundFreeModule(tSoundModule* module) {
     if (!module || !module->data) return;
     tSoundModuleData* m = module->data;
+    settle(m);
     {
         tAudioLock lock;
         if (m->player) {
@@ -419,7 +534,7 @@ void soundFreeModule(tSoundModule* module) {
         }
     }
     // The mixer no longer reaches the module, so it is freed outside the lock.
-    openmpt_module_destroy(m->mod);
+    if (m->mod) openmpt_module_destroy(m->mod);
     delete m;
     module->data = nullptr;
 }

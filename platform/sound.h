@@ -4,6 +4,14 @@
 // Rules for every call here:
 //  - Only the program's one thread calls in. Nothing here throws, prints
 //    (except the set-up screen) or logs.
+//  - The module library reads a module on a thread of its own, so that
+//    soundLoadModule returns at once (the first module of a run would
+//    otherwise hold the program up for the library's one-time set-up). The
+//    calls that follow behave as if the module were read: what they ask of
+//    it is done once it is. A module the library then refuses plays
+//    silence. soundFreeModule, soundInit and soundClose wait for the reading
+//    of what they release, and so does the headless mixer, whose file holds
+//    the music from its first frame.
 //  - The kit mixes in the background: on an SDL audio device in its own
 //    thread, or, in the headless backend, in step with the virtual clock.
 //    The module of a playing player is touched by the mixer and by this
@@ -94,12 +102,19 @@ void soundFileClose(tSoundFile* file);
 
 // Loads an Impulse Tracker module from an open file into an empty record:
 // 0 on success, else soundBadSignature, soundNoMemory or soundLoaderError
-// (the record stays empty). A file without the signature never reaches the
-// module library.
+// (the record stays empty). A file without the signature, or too short for
+// its header and tables, never reaches the module library. The library's
+// own verdict comes in the background: a module it refuses is kept as one
+// that plays silence (soundLoaderError only when no thread could be started
+// and the library read it here).
 int soundLoadModule(tSoundModule* module, tSoundFile* file);
+// Waits until every module being read in the background is read. For the
+// program's ends: none may be left reading while the process exits.
+void soundSettle();
 // Hands the module's samples to the device, filling the player record.
 // Nonzero when the device took them; 0 when it refused (no device open, an
-// empty module record, or more sample data than field 8 allows).
+// empty module record, or more sample data than field 8 allows, as the
+// file's sample headers count it).
 int soundLoadSamples(tSoundPlayer* player, tSoundModule* module);
 // Starts playback from the first order, looping back to the first order after
 // the last one for ever. `voices` (1..256) is the voice count asked of the

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "platform/sound.h"
 #include "platform/sound_support.h"
 #include "support/fixtures.h"
@@ -369,5 +371,110 @@ INSTANTIATE_TEST_SUITE_P(
         tSetupCase{"IMSSETUP with no terminal", true, 0, 0, tStdin::devNull, "", false, false},
         tSetupCase{"no screen: the first output", false, 1, 0, tStdin::devNull, "", false, true},
         tSetupCase{"no screen: an output there is not", false, 2, 0, tStdin::devNull, "", false, false}));
+
+
+// ---- modules read in the background ----
+
+// What may follow at once on a load, while the library may still be reading
+// the module: each ends with nothing leaked or touched after it was freed
+// (the sanitizer build sees to that) and the kit in a usable state.
+struct tRightAfterLoadCase {
+    const char* what;
+    void (*after)(tSoundModule& module, tSoundPlayer& player);
+};
+void PrintTo(const tRightAfterLoadCase& c, std::ostream* os) { *os << c.what; }
+
+class RightAfterLoad : public SoundKit, public testing::WithParamInterface<tRightAfterLoadCase> {};
+
+TEST_P(RightAfterLoad, LeavesTheKitSound) {
+    ASSERT_NE(platform::soundInit(defaults().data()), 0);
+    for (int round = 0; round < 8; ++round) {
+        if (!platform::soundIsOpen()) ASSERT_NE(platform::soundInit(defaults().data()), 0);
+        tLoaded m(session.file("m.it", beepModule({})));
+        ASSERT_EQ(m.result, 0);
+        GetParam().after(m.module, m.player);
+    }
+    // A module loaded afterwards plays as ever.
+    ASSERT_NE(platform::soundInit(defaults().data()), 0);
+    {
+        tLoaded m(session.file("m.it", beepModule({})));
+        ASSERT_NE(platform::soundLoadSamples(&m.player, &m.module), 0);
+        ASSERT_NE(platform::soundPlay(&m.player, &m.module, 64), 0);
+        session.advance(100);
+    }
+    platform::soundClose();
+    const tWav w = readWav(session.wavPath());
+    ASSERT_TRUE(w.ok);
+    EXPECT_GT(w.rms(0.0, 0.1), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RightAfterLoad,
+    testing::Values(
+        tRightAfterLoadCase{"the module freed", [](tSoundModule& m, tSoundPlayer&) { platform::soundFreeModule(&m); }},
+        tRightAfterLoadCase{"its samples taken and the module freed",
+                            [](tSoundModule& m, tSoundPlayer& p) {
+                                ASSERT_NE(platform::soundLoadSamples(&p, &m), 0);
+                                platform::soundFreeModule(&m);
+                            }},
+        tRightAfterLoadCase{"played and stopped",
+                            [](tSoundModule& m, tSoundPlayer& p) {
+                                ASSERT_NE(platform::soundLoadSamples(&p, &m), 0);
+                                ASSERT_NE(platform::soundPlay(&p, &m, 64), 0);
+                                platform::soundStop(&p);
+                            }},
+        tRightAfterLoadCase{"played and the kit closed",
+                            [](tSoundModule& m, tSoundPlayer& p) {
+                                ASSERT_NE(platform::soundLoadSamples(&p, &m), 0);
+                                ASSERT_NE(platform::soundPlay(&p, &m, 64), 0);
+                                platform::soundClose();
+                            }},
+        tRightAfterLoadCase{"the kit opened anew", [](tSoundModule&, tSoundPlayer&) {
+                                ASSERT_NE(platform::soundInit(defaults().data()), 0);
+                            }}));
+
+// Played at once after its load, the module is heard from the first frame
+// of the output, with the settings the samples were taken with (here the
+// mono mix: both channels alike).
+TEST_F(SoundKit, AModulePlayedAtOnceIsHeardFromTheFirstFrameWithItsSettings) {
+    std::vector<int32_t> r = defaults();
+    r[3] = 0;
+    ASSERT_NE(platform::soundInit(r.data()), 0);
+    tLoaded m(session.file("m.it", beepModule({})));
+    ASSERT_EQ(m.result, 0);
+    ASSERT_NE(platform::soundLoadSamples(&m.player, &m.module), 0);
+    ASSERT_NE(platform::soundPlay(&m.player, &m.module, 64), 0);
+    const double loop = patternSeconds(32, 3, 150);
+    session.advance(static_cast<uint32_t>(loop * 1000) + 200);
+    platform::soundClose();
+    const tWav w = readWav(session.wavPath());
+    ASSERT_TRUE(w.ok);
+    ASSERT_GT(w.frames(), 100u);
+    const std::vector<int16_t> first = w.slice(0, 100);
+    EXPECT_NE(first, std::vector<int16_t>(first.size(), 0));
+    EXPECT_GT(w.rms(0.0, 0.05), 0.01);
+    for (size_t i = 0; i + 1 < w.samples.size(); i += 2) ASSERT_EQ(w.samples[i], w.samples[i + 1]) << "frame " << i / 2;
+    // And it loops: the one pattern comes round again.
+    EXPECT_GT(w.rms(loop, loop + 0.05), 0.01);
+}
+
+// A report that ends the program while a module is still being read waits
+// for it: the process ends with the report's status, not a crash.
+TEST(SoundKitDeathTest, AFatalReportWhileAModuleIsReadEndsTheRunCleanly) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            tHeadlessSound session;
+            ASSERT_NE(platform::soundInit(defaults().data()), 0);
+            setExitHook(platform::soundSettle);
+            // The sample issue's module keeps the library busy longest.
+            const std::string path = std::filesystem::exists(issueModule(1)) ? issueModule(1)
+                                                                               : session.file("m.it", beepModule({}));
+            tLoaded m(path);
+            ASSERT_EQ(m.result, 0);
+            reportFatal("Out of memory");
+        },
+        testing::ExitedWithCode(255), "");
+}
 
 }  // namespace
