@@ -13,6 +13,7 @@
 #include "platform/close_request.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
+#include "platform/sound.h"
 #include "platform/time_listeners.h"
 
 namespace platform {
@@ -24,6 +25,7 @@ constexpr int32_t secondsPerDay = 24 * 3600;
 void cHeadlessBackend::reset() {
     frame.clear();
     shown.clear();
+    changed.clear();
     width = height = 0;
     open = false;
     keyBuffer.clear();
@@ -78,6 +80,7 @@ bool cHeadlessBackend::videoOpen(int w, int h) {
     if (open && w == width && h == height) return true;
     frame.assign(static_cast<size_t>(w) * h, 0);
     shown.assign(frame.size(), 0);
+    changed.clear();
     width = w;
     height = h;
     open = true;
@@ -89,6 +92,7 @@ void cHeadlessBackend::videoClose() {
     open = false;
     frame.clear();
     shown.clear();
+    changed.clear();
 }
 
 void cHeadlessBackend::videoUpdate(int left, int top, int right, int bottom) {
@@ -98,15 +102,24 @@ void cHeadlessBackend::videoUpdate(int left, int top, int right, int bottom) {
     if (right >= width) right = width - 1;
     if (bottom >= height) bottom = height - 1;
     if (left > right || top > bottom) return;
-    const size_t length = static_cast<size_t>(right - left + 1) * sizeof(uint16_t);
-    for (int y = top; y <= bottom; ++y) {
-        const size_t at = static_cast<size_t>(y) * width + left;
-        std::memcpy(shown.data() + at, frame.data() + at, length);
+    changed.add({left, top, right, bottom});
+}
+
+void cHeadlessBackend::refreshMonitor() const {
+    if (!open) return;
+    for (int i = 0; i < changed.size(); ++i) {
+        const tArea& a = changed[i];
+        const size_t length = static_cast<size_t>(a.right - a.left + 1) * sizeof(uint16_t);
+        for (int y = a.top; y <= a.bottom; ++y) {
+            const size_t at = static_cast<size_t>(y) * width + a.left;
+            std::memcpy(shown.data() + at, frame.data() + at, length);
+        }
     }
+    changed.clear();
 }
 
 bool cHeadlessBackend::writePng(const char* path) const {
-    return open && path && writePng565(path, shown.data(), width, height);
+    return open && path && writePng565(path, monitor(), width, height);
 }
 
 bool cHeadlessBackend::mouseReset() {
@@ -153,6 +166,7 @@ int cHeadlessBackend::keyRead() {
 }
 
 void cHeadlessBackend::beginPoll() {
+    refreshMonitor();
     deliverCloseRequest(keyBuffer);
     if (!scripted) return;
     if (awaiting == tAwait::mouse && !mouseObserved) return;
@@ -269,6 +283,9 @@ static uint64_t peakResidentKb() {
 // heap and from blocks of their own (the same figure whatever the addresses
 // the program happened to get), and the peak resident size so far.
 void cHeadlessBackend::noteMemory(const tScriptCommand& c) {
+    // A module the library is still reading would be counted in part, more
+    // or less of it as the threads happen to run: it is counted whole.
+    soundSettle();
     const struct mallinfo2 info = mallinfo2();
     const uint64_t peak = peakResidentKb();
     FILE* out = std::fopen(c.file.c_str(), "a");

@@ -1,12 +1,15 @@
 // The machine without a window: the frame and the monitor live in memory (the
-// frame reaches the monitor only through videoUpdate, as the window's texture
-// does), the clocks are virtual, and input comes from a script or from the test that
+// frame reaches the monitor only through videoUpdate, as the window's surface
+// does: the rectangles given to it are copied at the next poll, or when the
+// monitor is looked at, as the window refreshes them at the next poll), the
+// clocks are virtual, and input comes from a script or from the test that
 // drives it in-process.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/dirty_region.h"
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
 #include "platform/script.h"
@@ -34,7 +37,10 @@ public:
     cMouseState& mouse() { return pointer; }
     // What the monitor shows: the rectangles of the frame given to
     // videoUpdate since the mode was opened; none when closed.
-    const uint16_t* monitor() const { return open ? shown.data() : nullptr; }
+    const uint16_t* monitor() const {
+        refreshMonitor();
+        return open ? shown.data() : nullptr;
+    }
     bool writePng(const char* path) const;
 
     bool videoOpen(int width, int height) override;
@@ -69,8 +75,13 @@ private:
     void noteMemory(const tScriptCommand& command);
     [[noreturn]] void giveUp(const char* why);
 
+    // Copies the rectangles given to videoUpdate since the last refresh from
+    // the frame to the monitor.
+    void refreshMonitor() const;
+
     std::vector<uint16_t> frame;
-    std::vector<uint16_t> shown;
+    mutable std::vector<uint16_t> shown;
+    mutable cDirtyRegion changed;
     int width = 0, height = 0;
     bool open = false;
 

@@ -87,15 +87,55 @@ TEST_F(Monitor, TakesExactlyTheUpdatedRectangles) {
     }
 }
 
+// The monitor is refreshed at the program's next poll (a look at it counts
+// as one), as the window is: what the frame held then stays on it until the
+// next rectangles are refreshed.
 TEST_F(Monitor, KeepsWhatItShowedWhenTheFrameChangesAgainUnseen) {
     fillFrame(0xF800);
     platform::videoUpdate(0, 0, W - 1, H - 1);
+    uint16_t buttons = 0;
+    int x = 0, y = 0;
+    platform::mouseState(x, y, buttons);  // a poll: the monitor is refreshed
     fillFrame(0x001F);
     platform::videoUpdate(100, 100, 100, 100);
     EXPECT_EQ(shown(0, 0), 0xF800);
     EXPECT_EQ(shown(99, 100), 0xF800);
     EXPECT_EQ(shown(100, 100), 0x001F);
     EXPECT_EQ(shown(W - 1, H - 1), 0xF800);
+}
+
+// Between two refreshes the rectangles given add up, and the monitor shows
+// them as the frame holds them at the refresh: a rectangle drawn twice
+// before the program polls again reaches the monitor once, as it was last
+// drawn, as in the window.
+TEST_F(Monitor, ShowsTheUpdatedRectanglesAsTheFrameHoldsThemAtTheRefresh) {
+    struct tCase {
+        const char* what;
+        void (*refresh)();
+    };
+    const tCase cases[] = {
+        {"a poll for the mouse", [] {
+             int x = 0, y = 0;
+             uint16_t b = 0;
+             platform::mouseState(x, y, b);
+         }},
+        {"a poll for a key", [] { platform::keyWaiting(); }},
+        {"a look at the monitor", [] { headless::monitor(); }},
+    };
+    for (const tCase& c : cases) {
+        headless::start();
+        ASSERT_TRUE(platform::videoOpen(W, H));
+        fillFrame(0xF800);
+        platform::videoUpdate(10, 10, 19, 19);
+        fillFrame(0x001F);
+        platform::videoUpdate(30, 30, 39, 39);
+        c.refresh();
+        fillFrame(0x07E0);  // after the refresh: not shown
+        EXPECT_EQ(shown(10, 10), 0x001F) << c.what;
+        EXPECT_EQ(shown(39, 39), 0x001F) << c.what;
+        EXPECT_EQ(shown(25, 25), 0) << c.what;
+        EXPECT_EQ(shown(0, 0), 0) << c.what;
+    }
 }
 
 TEST_F(Monitor, OpensOnlyTheThreeModes) {
