@@ -78,9 +78,12 @@ bool cHeadlessBackend::videoOpen(int w, int h) {
     if (!isVideoMode(w, h)) return false;
     // The mode already set stays as it is, frame and monitor, as the window does.
     if (open && w == width && h == height) return true;
-    frame.assign(static_cast<size_t>(w) * h, 0);
-    shown.assign(frame.size(), 0);
+    const size_t pixels = static_cast<size_t>(w) * h;
     changed.clear();
+    if (!frame.assignBlack(pixels) || !shown.assignBlack(pixels)) {
+        videoClose();
+        return false;
+    }
     width = w;
     height = h;
     open = true;

@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/dirty_region.h"
+#include "platform/pixel_buffer.h"
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
 #include "platform/script.h"
@@ -79,8 +80,8 @@ private:
     // the frame to the monitor.
     void refreshMonitor() const;
 
-    std::vector<uint16_t> frame;
-    mutable std::vector<uint16_t> shown;
+    cPixelBuffer frame;
+    mutable cPixelBuffer shown;
     mutable cDirtyRegion changed;
     int width = 0, height = 0;
     bool open = false;

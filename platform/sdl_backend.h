@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/dirty_region.h"
+#include "platform/pixel_buffer.h"
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
 
@@ -78,7 +79,7 @@ private:
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     SDL_Surface* frameSurface = nullptr;  // the frame, as SDL sees it for blits
-    std::vector<uint16_t> frame;
+    cPixelBuffer frame;
     int width = 0, height = 0;
 
     cDirtyRegion dirty;
