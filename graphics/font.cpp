@@ -52,6 +52,100 @@ void freeFont(cFont* font) {
 
 }  // namespace
 
+struct cFontInk {
+    const cFont* font = nullptr;
+    cGlyphInk glyphs[256];  // by the code whose entry holds the glyph
+    cFontInk* next = nullptr;
+};
+
+namespace {
+
+// One table of runs for every font of the registry, in the same order.
+cFontInk* inkHead = nullptr;
+cFontInk* inkTail = nullptr;
+// The table found last: a page asks for the same few fonts text after text.
+cFontInk* inkLastFound = nullptr;
+
+void addInk(const cFont* font) {
+    cFontInk* ink = new (std::nothrow) cFontInk;
+    if (!ink) reportFatal("Out of memory");
+    ink->font = font;
+    if (inkTail)
+        inkTail->next = ink;
+    else
+        inkHead = ink;
+    inkTail = ink;
+}
+
+void freeInk() {
+    cFontInk* ink = inkHead;
+    while (ink) {
+        cFontInk* next = ink->next;
+        for (cGlyphInk& glyph : ink->glyphs) delete[] glyph.runs;
+        delete ink;
+        ink = next;
+    }
+    inkHead = inkTail = inkLastFound = nullptr;
+}
+
+// Calls `run(row, column, length)` for every stretch of ink of the bitmap.
+template <typename tRun>
+void walkRuns(const cGlyph* glyph, int16_t height, tRun&& run) {
+    if (!glyph->bitmap || glyph->width <= 0 || height <= 0) return;
+    const int32_t width = glyph->width;
+    for (int32_t r = 0; r < height; ++r) {
+        const uint8_t* bits = glyph->bitmap + static_cast<size_t>(r) * static_cast<size_t>(width);
+        int32_t c = 0;
+        while (c < width) {
+            while (c < width && bits[c] == 0) ++c;
+            const int32_t first = c;
+            while (c < width && bits[c] != 0) ++c;
+            if (c > first) run(r, first, c - first);
+        }
+    }
+}
+
+// Works out the runs of a glyph of the font into its entry. Kept out of
+// glyphInk, which finds them made for every glyph after its first.
+[[gnu::noinline]] void makeGlyphInk(cGlyphInk& entry, const cGlyph* glyph, int16_t height) {
+    delete[] entry.runs;
+    entry.runs = nullptr;
+    entry.count = 0;
+    int64_t count = 0;
+    walkRuns(glyph, height, [&](int32_t, int32_t, int32_t) { ++count; });
+    if (count > 0) {
+        cInkRun* out = new (std::nothrow) cInkRun[static_cast<size_t>(count)];
+        if (!out) reportFatal("Out of memory");
+        entry.runs = out;
+        walkRuns(glyph, height, [&](int32_t row, int32_t column, int32_t length) {
+            *out++ = cInkRun{static_cast<int16_t>(row), static_cast<int16_t>(column), static_cast<int16_t>(length)};
+        });
+    }
+    entry.count = static_cast<int32_t>(count);
+    entry.glyph = glyph;
+}
+
+}  // namespace
+
+cFontInk* fontInk(const cFont* font) {
+    if (!font) return nullptr;
+    if (inkLastFound && inkLastFound->font == font) return inkLastFound;
+    for (cFontInk* ink = inkHead; ink; ink = ink->next)
+        if (ink->font == font) return inkLastFound = ink;
+    return nullptr;
+}
+
+const cGlyphInk* glyphInk(cFontInk* ink, uint8_t code) {
+    if (!ink) return nullptr;
+    const cFont* font = ink->font;
+    const uint8_t entry = font->glyphs[code] ? code : 0;
+    const cGlyph* glyph = font->glyphs[entry];
+    if (!glyph) return nullptr;
+    cGlyphInk& runs = ink->glyphs[entry];
+    if (runs.glyph != glyph) makeGlyphInk(runs, glyph, font->height);
+    return &runs;
+}
+
 void addFont(cFont* font) {
     if (!font) return;
     font->next = nullptr;
@@ -60,6 +154,7 @@ void addFont(cFont* font) {
     else
         registryHead = font;
     registryTail = font;
+    addInk(font);
 }
 
 cFont* firstFont() { return registryHead; }
@@ -174,6 +269,7 @@ void drawText(int32_t x, int32_t y, const char* text, const cFont* font, uint16_
 }
 
 void freeFonts() {
+    freeInk();
     cFont* font = registryHead;
     while (font) {
         cFont* next = font->next;

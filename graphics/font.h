@@ -33,3 +33,31 @@ void freeFonts();
 void addFont(cFont* font);
 // The first font of the registry, or none (for walking it).
 cFont* firstFont();
+
+// A glyph's ink as horizontal runs: `length` pixels of row `row` from column
+// `column` on. Views fill the runs instead of looking at every bitmap byte.
+struct cInkRun {
+    int16_t row = 0;
+    int16_t column = 0;
+    int16_t length = 0;
+};
+
+// The runs of one glyph, top row first and left to right within a row.
+struct cGlyphInk {
+    const cGlyph* glyph = nullptr;  // the glyph they were worked out from
+    const cInkRun* runs = nullptr;
+    int32_t count = 0;
+};
+
+// The runs of the glyphs of one font of the registry, each glyph's worked out
+// the first time it is asked for and kept until freeFonts, which drops them
+// with the fonts. Fonts of the registry are only read once they are in it, so
+// the runs stay those of their bitmaps.
+struct cFontInk;
+
+// The runs of a font of the registry, or none for any other font (a font that
+// is not in the registry is drawn from its bitmaps).
+cFontInk* fontInk(const cFont* font);
+// The runs of the glyph that fontGlyph gives for the code (with its code-0
+// fallback), or none where fontGlyph gives none.
+const cGlyphInk* glyphInk(cFontInk* ink, uint8_t code);

@@ -230,6 +230,45 @@ void inkGlyph(const tRoot& root, int64_t x, int64_t y, const cGlyph* glyph, int6
     }
 }
 
+// n pixels from out on set to the colour (`four` is the colour four times).
+// Text is made of short runs, so they are written four pixels at a time, the
+// last four overlapping the ones before where n is not a multiple of four.
+inline void fillRun(uint16_t* out, int64_t n, uint16_t colour, uint64_t four) {
+    if (n >= 4) {
+        uint16_t* const last = out + n - 4;
+        for (; out < last; out += 4) std::memcpy(out, &four, sizeof four);
+        std::memcpy(last, &four, sizeof four);
+    } else {
+        // One to three pixels: the first, the middle and the last cover them all.
+        out[0] = colour;
+        out[n >> 1] = colour;
+        out[n - 1] = colour;
+    }
+}
+
+// The same ink from the glyph's runs, cut by the same edges: the rows below
+// the root's last are left out, and a run is cut at the last column.
+void inkRuns(const tRoot& root, int64_t x, int64_t y, const cGlyphInk& ink, int64_t height, uint16_t colour) {
+    const int64_t width = ink.glyph->width;
+    const int64_t rows = std::min<int64_t>(height, root.maxY - y + 1);
+    const int64_t columns = std::min<int64_t>(width, root.maxX - x + 1);
+    if (rows <= 0 || columns <= 0) return;
+    uint16_t* const cell = pixelAt(root, x, y);
+    const uint64_t four = colour * UINT64_C(0x0001000100010001);
+    const cInkRun* run = ink.runs;
+    const cInkRun* const end = ink.runs + ink.count;
+    if (rows == height && columns == width) {
+        // The whole cell is inside: every run as it is.
+        for (; run != end; ++run) fillRun(cell + run->row * root.stride + run->column, run->length, colour, four);
+        return;
+    }
+    for (; run != end && run->row < rows; ++run) {
+        if (run->column >= columns) continue;
+        fillRun(cell + run->row * root.stride + run->column, std::min<int64_t>(run->length, columns - run->column),
+                colour, four);
+    }
+}
+
 }  // namespace
 
 // The cell must fit into the height of the view and of every owner, or the
@@ -248,7 +287,10 @@ cGlyph* cView::writeChar(int32_t x0, int32_t y0, uint8_t code, const cFont* font
     }
     cGlyph* glyph = fontGlyph(font, code);
     if (!glyph) return nullptr;
-    inkGlyph(rootArea(v), x, y, glyph, font->height, colour);
+    if (const cGlyphInk* ink = glyphInk(fontInk(font), code))
+        inkRuns(rootArea(v), x, y, *ink, font->height, colour);
+    else
+        inkGlyph(rootArea(v), x, y, glyph, font->height, colour);
     if (font->style & fsUnderlined)
         v->hLine(static_cast<int32_t>(x), static_cast<int32_t>(y + font->height - 1), glyph->width, colour);
     return glyph;
@@ -275,11 +317,18 @@ void cView::writeText(int32_t x, int32_t y, const char* text, const cFont* font,
         v = v->owner;
     }
     const tRoot root = rowFits ? rootArea(v) : tRoot{};
+    // A font of the registry is drawn from its glyphs' runs, any other from its bitmaps.
+    cFontInk* fontRuns = rowFits ? fontInk(font) : nullptr;
     for (const char* p = text; *p; ++p) {
-        const cGlyph* glyph = fontGlyph(font, static_cast<uint8_t>(*p));
+        const uint8_t code = static_cast<uint8_t>(*p);
+        const cGlyphInk* ink = fontRuns ? glyphInk(fontRuns, code) : nullptr;
+        const cGlyph* glyph = ink ? ink->glyph : fontGlyph(font, code);
         if (!glyph) continue;
         if (rowFits && x >= lowest && x <= highest) {
-            inkGlyph(root, x + offsetX, rowY, glyph, font->height, colour);
+            if (ink)
+                inkRuns(root, x + offsetX, rowY, *ink, font->height, colour);
+            else
+                inkGlyph(root, x + offsetX, rowY, glyph, font->height, colour);
             if (font->style & fsUnderlined)
                 v->hLine(static_cast<int32_t>(x + offsetX), static_cast<int32_t>(rowY + font->height - 1), glyph->width,
                          colour);
