@@ -50,16 +50,6 @@ void freeFont(cFont* font) {
     delete font;
 }
 
-}  // namespace
-
-struct cFontInk {
-    const cFont* font = nullptr;
-    cGlyphInk glyphs[256];  // by the code whose entry holds the glyph
-    cFontInk* next = nullptr;
-};
-
-namespace {
-
 // One table of runs for every font of the registry, in the same order.
 cFontInk* inkHead = nullptr;
 cFontInk* inkTail = nullptr;
@@ -105,27 +95,28 @@ void walkRuns(const cGlyph* glyph, int16_t height, tRun&& run) {
     }
 }
 
-// Works out the runs of a glyph of the font into its entry. Kept out of
-// glyphInk, which finds them made for every glyph after its first.
-[[gnu::noinline]] void makeGlyphInk(cGlyphInk& entry, const cGlyph* glyph, int16_t height) {
-    delete[] entry.runs;
-    entry.runs = nullptr;
-    entry.count = 0;
+}  // namespace
+
+void makeGlyphInk(cFontInk* ink, uint8_t entry) {
+    if (!ink) return;
+    cGlyphInk& runs = ink->glyphs[entry];
+    const cGlyph* glyph = ink->font->glyphs[entry];
+    delete[] runs.runs;
+    runs = cGlyphInk{};
+    if (!glyph) return;
     int64_t count = 0;
-    walkRuns(glyph, height, [&](int32_t, int32_t, int32_t) { ++count; });
+    walkRuns(glyph, ink->font->height, [&](int32_t, int32_t, int32_t) { ++count; });
     if (count > 0) {
         cInkRun* out = new (std::nothrow) cInkRun[static_cast<size_t>(count)];
         if (!out) reportFatal("Out of memory");
-        entry.runs = out;
-        walkRuns(glyph, height, [&](int32_t row, int32_t column, int32_t length) {
+        runs.runs = out;
+        walkRuns(glyph, ink->font->height, [&](int32_t row, int32_t column, int32_t length) {
             *out++ = cInkRun{static_cast<int16_t>(row), static_cast<int16_t>(column), static_cast<int16_t>(length)};
         });
     }
-    entry.count = static_cast<int32_t>(count);
-    entry.glyph = glyph;
+    runs.count = static_cast<int32_t>(count);
+    runs.glyph = glyph;
 }
-
-}  // namespace
 
 cFontInk* fontInk(const cFont* font) {
     if (!font) return nullptr;
@@ -133,17 +124,6 @@ cFontInk* fontInk(const cFont* font) {
     for (cFontInk* ink = inkHead; ink; ink = ink->next)
         if (ink->font == font) return inkLastFound = ink;
     return nullptr;
-}
-
-const cGlyphInk* glyphInk(cFontInk* ink, uint8_t code) {
-    if (!ink) return nullptr;
-    const cFont* font = ink->font;
-    const uint8_t entry = font->glyphs[code] ? code : 0;
-    const cGlyph* glyph = font->glyphs[entry];
-    if (!glyph) return nullptr;
-    cGlyphInk& runs = ink->glyphs[entry];
-    if (runs.glyph != glyph) makeGlyphInk(runs, glyph, font->height);
-    return &runs;
 }
 
 void addFont(cFont* font) {

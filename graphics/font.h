@@ -53,11 +53,28 @@ struct cGlyphInk {
 // the first time it is asked for and kept until freeFonts, which drops them
 // with the fonts. Fonts of the registry are only read once they are in it, so
 // the runs stay those of their bitmaps.
-struct cFontInk;
+struct cFontInk {
+    const cFont* font = nullptr;
+    cGlyphInk glyphs[256];  // by the code whose entry holds the glyph
+    cFontInk* next = nullptr;
+};
 
 // The runs of a font of the registry, or none for any other font (a font that
 // is not in the registry is drawn from its bitmaps).
 cFontInk* fontInk(const cFont* font);
+// Works out the runs of the glyph that the font holds for the code `entry`.
+void makeGlyphInk(cFontInk* ink, uint8_t entry);
+
 // The runs of the glyph that fontGlyph gives for the code (with its code-0
-// fallback), or none where fontGlyph gives none.
-const cGlyphInk* glyphInk(cFontInk* ink, uint8_t code);
+// fallback), or none where fontGlyph gives none. Inline: text asks for them
+// glyph after glyph.
+inline const cGlyphInk* glyphInk(cFontInk* ink, uint8_t code) {
+    if (!ink) return nullptr;
+    const cFont* font = ink->font;
+    const uint8_t entry = font->glyphs[code] ? code : 0;
+    const cGlyph* glyph = font->glyphs[entry];
+    if (!glyph) return nullptr;
+    // A glyph other than the one the runs were made from (or none made yet).
+    if (ink->glyphs[entry].glyph != glyph) makeGlyphInk(ink, entry);
+    return &ink->glyphs[entry];
+}

@@ -248,7 +248,7 @@ inline void fillRun(uint16_t* out, int64_t n, uint16_t colour, uint64_t four) {
 
 // The same ink from the glyph's runs, cut by the same edges: the rows below
 // the root's last are left out, and a run is cut at the last column.
-void inkRuns(const tRoot& root, int64_t x, int64_t y, const cGlyphInk& ink, int64_t height, uint16_t colour) {
+[[gnu::always_inline]] inline void inkRuns(const tRoot& root, int64_t x, int64_t y, const cGlyphInk& ink, int64_t height, uint16_t colour) {
     const int64_t width = ink.glyph->width;
     const int64_t rows = std::min<int64_t>(height, root.maxY - y + 1);
     const int64_t columns = std::min<int64_t>(width, root.maxX - x + 1);
