@@ -39,6 +39,20 @@ bool leaveGraphicsForReport() {
 }
 void installReportHooks() { setReportHooks(releasePointerForReport, leaveGraphicsForReport); }
 
+// The screen buffer, written black at once rather than taken zeroed: the
+// first present reads all of it, and a page of it that was never written
+// would be mapped twice, once for that read and again for the first drawing
+// into it. (Kept out of line, or the compiler turns it back into calloc.)
+[[gnu::noinline]] void clearPixels(uint16_t* pixels, size_t count) {
+    std::memset(pixels, 0, count * sizeof(uint16_t));
+}
+
+uint16_t* blackBuffer(size_t count) {
+    auto* pixels = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
+    if (pixels) clearPixels(pixels, count);
+    return pixels;
+}
+
 // Clips a rectangle to the screen; false when nothing is left.
 bool clipToScreen(cRect& r) {
     if (r.left < 0) r.left = 0;
@@ -78,7 +92,7 @@ void openDisplay(uint16_t mode) {
     if (w == 0 || !platform::videoOpen(w, h)) reportFatal("Can't switch to VESA mode");
     maxX = w - 1;
     maxY = h - 1;
-    screenBuffer = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(w) * h, sizeof(uint16_t)));
+    screenBuffer = blackBuffer(static_cast<size_t>(w) * h);
     logLine("VESA mode set");
     if (screenBuffer) {
         logLine("Screen buffer allocated");
