@@ -64,10 +64,7 @@ void cCollection::setLimit(int32_t newLimit) {
     capacity = slots;
 }
 
-void* cCollection::itemAt(int32_t index) {
-    if (index < 0 || index >= count) reportFatal("Collection index out of range");
-    return items[index];
-}
+void cCollection::indexOutOfRange() { reportFatal("Collection index out of range"); }
 
 void cCollection::removeAt(int32_t index) {
     if (index < 0 || index >= count) reportFatal("Collection index out of range");

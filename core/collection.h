@@ -25,7 +25,11 @@ public:
     virtual void insert(void* item);
     virtual void setLimit(int32_t newLimit);
 
-    void* itemAt(int32_t index);
+    // Inline: pages walk their elements one by one through it.
+    void* itemAt(int32_t index) {
+        if (index < 0 || index >= count) indexOutOfRange();
+        return items[index];
+    }
     template <class T> T* at(int32_t index) { return static_cast<T*>(itemAt(index)); }
     void removeAt(int32_t index);
     void disposeAt(int32_t index);
@@ -33,6 +37,9 @@ public:
     void remove(void* item);
     void dispose(void* item);
     void disposeAll();
+
+private:
+    [[noreturn]] static void indexOutOfRange();
 };
 
 // Items are heap texts made by newString.

@@ -469,21 +469,11 @@ void cHtmlParser::tagImage(char* name) {
 
 cImage* cHtmlParser::loadPicture(const char* path) {
     for (const tLoadedPicture& loaded : loadedPictures)
-        if (loaded.path == path) return new cImage(loaded.width, loaded.height, loaded.pixels.get());
+        if (loaded.path == path) return new cImage(loaded.image->width, loaded.image->height, loaded.image->pixels);
     auto* image = new cImage(path);
     // Only a picture that loaded is kept: one whose member is missing ends
     // the program each time it is asked for, as it always did.
-    if (loadedPictures.size() >= pictureCacheEntries) return image;
-    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
-    if (!image->pixels) {
-        loadedPictures.push_back({path, 0, 0, nullptr});
-    } else if (count <= pictureCacheLimit - loadedPixels) {
-        std::unique_ptr<uint16_t[]> copy(new (std::nothrow) uint16_t[count]);
-        if (!copy) return image;  // not kept; the next one is loaded again
-        std::memcpy(copy.get(), image->pixels, count * sizeof(uint16_t));
-        loadedPictures.push_back({path, image->width, image->height, std::move(copy)});
-        loadedPixels += count;
-    }
+    if (loadedPictures.size() < pictureCacheEntries) loadedPictures.push_back({path, image});
     return image;
 }
 
@@ -567,6 +557,8 @@ void cHtmlParser::tagEndTitle() {
     if (fullTitleLength(line) > maxTitleLength) warn("title-long", "title longer than 127 characters is cut");
     freeString(document->title);
     document->title = joinTitle(line);
+    // The title's pictures go with it: none of them may be copied later.
+    loadedPictures.clear();
     destroy(line);
     currentLine = new cCollection(5, 5);
 }
@@ -634,7 +626,6 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
     lineCount = 1;
     tokenLine = 1;
     loadedPictures.clear();
-    loadedPixels = 0;
 
     if (stream->status != 0) {
         destroy(stream);
@@ -673,7 +664,6 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
     currentLink = nullptr;
     pendingNewline = false;
     loadedPictures.clear();
-    loadedPixels = 0;
     pageStream = nullptr;
     pageMemory = nullptr;
     destroy(stream);

@@ -119,18 +119,15 @@ private:
 
     // The pictures this page has loaded so far, by the path they were loaded
     // from: a page that shows one picture many times decodes it once, and
-    // each of its elements gets a copy of its own. Kept for one parse only
-    // and up to pictureCacheEntries pictures of pictureCacheLimit pixels in all.
+    // each further element gets a copy of the first one's picture (which the
+    // document holds for as long as the parse lasts). Kept for one parse
+    // only and for up to pictureCacheEntries pictures.
     struct tLoadedPicture {
         std::string path;
-        int32_t width = 0;
-        int32_t height = 0;
-        std::unique_ptr<uint16_t[]> pixels;
+        const cImage* image = nullptr;  // the first element's
     };
     static constexpr size_t pictureCacheEntries = 64;
-    static constexpr size_t pictureCacheLimit = 4 << 20;
     std::vector<tLoadedPicture> loadedPictures;
-    size_t loadedPixels = 0;
     cImage* loadPicture(const char* path);
 
     tHtmlStack<const cFont*> fontStack;

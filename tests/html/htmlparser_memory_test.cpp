@@ -153,6 +153,29 @@ TEST(HtmlParserPictures, APictureShownAgainIsTheSamePicture) {
     destroy(document);
 }
 
+// A picture first shown in the title goes with the title's elements when the
+// title ends; the page's later uses of it are pictures of their own all the
+// same (under the sanitizers: nothing freed is read).
+TEST(HtmlParserPictures, APictureFirstShownInTheTitleIsStillShownAfterIt) {
+    fixture::tArchive archive(htmltest::pageMembers(
+        {{"ARTICLES\\x.htm",
+          "<title>T<img src=\"../images/pic.bmp\"></title><img src=\"../images/pic.bmp\"><br>"
+          "<title><img src=\"../images/big.bmp\"></title><img src=\"../images/big.bmp\"><img "
+          "src=\"../images/pic.bmp\">"}}));
+    htmltest::tPageFont font;
+    const cImage small("IMAGES\\pic.bmp");
+    const cImage big("IMAGES\\big.bmp");
+    auto* document = new cHtmlDocument("ARTICLES\\x.htm");
+    const std::vector<const cImage*> shown = picturesOf(document);
+    const std::vector<const cImage*> expected = {&small, &big, &small};
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(shown[i]->width, expected[i]->width) << i;
+        EXPECT_EQ(pixelsOf(shown[i]), pixelsOf(expected[i])) << i;
+    }
+    destroy(document);
+}
+
 // Texts of every length around the short-word size, made and freed in a
 // mixed order many times over, keep their words and widths.
 TEST(HtmlTextStorage, WordsOfEveryLengthSurviveMixedFrees) {
