@@ -299,7 +299,7 @@ double bestMs(int n, F&& f) {
 // Our open and first draw of a member, the view destroyed outside the time.
 double openAndDrawMs(const char* member) {
     return bestMs(
-        5,
+        1,
         [&] {
             cHtmlView* view = world().open(member);
             view->drawView();
@@ -312,11 +312,25 @@ double openAndDrawMs(const char* member) {
 double gumboParseMs([[maybe_unused]] const std::string& page) {
 #ifdef KELMO_HAVE_GUMBO
     return bestMs(
-        5, [&] { return gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size()); },
+        1, [&] { return gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size()); },
         [](GumboOutput* out) { gumbo_destroy_output(&kGumboDefaultOptions, out); });
 #else
     return 0;
 #endif
+}
+
+// The best of each side over rounds that take turns (ours, then Gumbo's), so
+// that a stretch of load from elsewhere on the machine falls on both alike:
+// at least five rounds, more for small pages, up to about 200 ms in all.
+void bestOfBoth(const char* member, const std::string& page, double& ours, double& gumbo) {
+    ours = gumbo = 1e300;
+    const auto start = tClock::now();
+    for (int round = 0; round < 500; ++round) {
+        ours = std::min(ours, openAndDrawMs(member));
+        gumbo = std::min(gumbo, gumboParseMs(page));
+        const double spent = std::chrono::duration<double, std::milli>(tClock::now() - start).count();
+        if (round >= 4 && spent > 200) break;
+    }
 }
 
 // The goals, from the same pages: open and first draw of 1 MB within 100 ms,
@@ -329,8 +343,8 @@ void summary() {
     double perMb[3] = {};
     bool ok = true;
     for (int i = 0; i < 3; ++i) {
-        const double ours = openAndDrawMs(sizes[i].member);
-        const double gumbo = gumboParseMs(world().pages[i]);
+        double ours = 0, gumbo = 0;
+        bestOfBoth(sizes[i].member, world().pages[i], ours, gumbo);
         perMb[i] = ours / (static_cast<double>(world().pages[i].size()) / (1 << 20));
         // Moves and page steps at every position of the page, the worst kept.
         cHtmlView* view = world().open(sizes[i].member);
@@ -360,8 +374,8 @@ void summary() {
     }
     {
         // For the record: the same text without pictures (not a goal).
-        const double ours = openAndDrawMs(textOnlyMember);
-        const double gumbo = gumboParseMs(world().pages[3]);
+        double ours = 0, gumbo = 0;
+        bestOfBoth(textOnlyMember, world().pages[3], ours, gumbo);
         std::printf("%-6s %9.3f ms %9.3f ms %8.2fx   (1 MB without pictures)\n", "text", ours, gumbo,
                     gumbo > 0 ? gumbo / ours : 0.0);
     }
