@@ -9,6 +9,7 @@
 
 #include "core/object.h"
 #include "graphics/font.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -56,16 +57,6 @@ cFont* makeFont(const char* face, int16_t height) {
     return f;
 }
 
-// A font that stays outside the registry, released by the test.
-void releaseFont(cFont* f) {
-    for (cGlyph*& g : f->glyphs) {
-        if (g) delete[] g->bitmap;
-        delete g;
-        g = nullptr;
-    }
-    freeString(f->name);
-    delete f;
-}
 
 class InkRuns : public testing::Test {
 protected:
@@ -179,7 +170,7 @@ TEST_F(InkRuns, OnlyFontsOfTheRegistryHaveRuns) {
     EXPECT_NE(firstInk, secondInk);
     EXPECT_EQ(fontInk(second), secondInk);
     EXPECT_EQ(fontInk(outside), nullptr);
-    releaseFont(outside);
+    fixture::releaseFont(outside);
 }
 
 TEST_F(InkRuns, FreedFontsTakeTheirRunsWithThem) {

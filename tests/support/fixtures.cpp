@@ -9,8 +9,21 @@
 #include <fstream>
 
 #include "archive/archive.h"
+#include "core/object.h"
+#include "graphics/font.h"
 
 namespace fixture {
+
+void releaseFont(cFont* font) {
+    if (!font) return;
+    for (cGlyph*& g : font->glyphs) {
+        if (g) delete[] g->bitmap;
+        delete g;
+        g = nullptr;
+    }
+    freeString(font->name);
+    delete font;
+}
 
 void put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
 void put16(std::string& out, uint32_t v) {

@@ -14,6 +14,7 @@
 
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "support/fixtures.h"
 #include "ui/view.h"
 #include "ui_support.h"
 
@@ -83,15 +84,7 @@ cFont* buildFont(const char* face, uint8_t style, int16_t height, const std::vec
 }
 
 struct tFontRelease {
-    void operator()(cFont* f) const {
-        for (cGlyph*& g : f->glyphs) {
-            if (g) delete[] g->bitmap;
-            delete g;
-            g = nullptr;
-        }
-        freeString(f->name);
-        delete f;
-    }
+    void operator()(cFont* f) const { fixture::releaseFont(f); }
 };
 using tOwnFont = std::unique_ptr<cFont, tFontRelease>;
 
