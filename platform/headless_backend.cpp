@@ -169,6 +169,11 @@ int cHeadlessBackend::keyRead() {
 }
 
 void cHeadlessBackend::beginPoll() {
+    // A module still being read is waited for here: the program may go on
+    // while the library reads it, but not past its next poll, so that a
+    // scripted run uses its memory (and notes it) the same way whatever the
+    // threads do. Start-up still goes on to its first frame meanwhile.
+    soundSettle();
     refreshMonitor();
     deliverCloseRequest(keyBuffer);
     if (!scripted) return;
@@ -286,9 +291,6 @@ static uint64_t peakResidentKb() {
 // heap and from blocks of their own (the same figure whatever the addresses
 // the program happened to get), and the peak resident size so far.
 void cHeadlessBackend::noteMemory(const tScriptCommand& c) {
-    // A module the library is still reading would be counted in part, more
-    // or less of it as the threads happen to run: it is counted whole.
-    soundSettle();
     const struct mallinfo2 info = mallinfo2();
     const uint64_t peak = peakResidentKb();
     FILE* out = std::fopen(c.file.c_str(), "a");

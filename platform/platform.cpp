@@ -38,7 +38,13 @@ bool parseTime(const char* text, int& h, int& m, int& s) {
 
 }  // namespace
 
-void tuneAllocator() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+void tuneAllocator() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // One arena for every thread: the module reader's blocks go back where
+    // the program's own can use them again, instead of into an arena of
+    // their own that holds its freed pages.
+    mallopt(M_ARENA_MAX, 1);
+}
 
 void init() {
     if (initialised) return;

@@ -23,7 +23,7 @@ void init();
 // Blocks of 128 KiB and more (pictures, the frame, a module) get pages of
 // their own and give them back when freed. (Left to itself, glibc raises that
 // limit each time such a block is freed; pictures then settle in the heap,
-// which a long run leaves larger than it needs.)
+// which a long run leaves larger than it needs.) All threads share one arena.
 void tuneAllocator();
 // True when the headless backend is in use.
 bool isHeadless();
