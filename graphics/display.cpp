@@ -39,17 +39,12 @@ bool leaveGraphicsForReport() {
 }
 void installReportHooks() { setReportHooks(releasePointerForReport, leaveGraphicsForReport); }
 
-// The screen buffer, written black at once rather than taken zeroed: the
-// first present reads all of it, and a page of it that was never written
-// would be mapped twice, once for that read and again for the first drawing
-// into it. (Kept out of line, or the compiler turns it back into calloc.)
-[[gnu::noinline]] void clearPixels(uint16_t* pixels, size_t count) {
-    std::memset(pixels, 0, count * sizeof(uint16_t));
-}
-
+// The screen buffer, black and mapped at once: the first present reads all
+// of it and the first drawings write all of it, and a page left unmapped
+// would be mapped twice, once for that read and again for the writing.
 uint16_t* blackBuffer(size_t count) {
-    auto* pixels = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
-    if (pixels) clearPixels(pixels, count);
+    auto* pixels = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
+    if (pixels) platform::prefault(pixels, count * sizeof(uint16_t));
     return pixels;
 }
 

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "graphics/bmpfile.h"
 #include "graphics/display.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -46,9 +47,12 @@ void readBmp(cImage& image, cArchiveStream* stream) {
     const uint64_t stride = header.stride;
     const uint32_t dataOffset = header.dataOffset;
 
-    uint16_t* picture = static_cast<uint16_t*>(std::malloc(static_cast<size_t>(w) * rows * sizeof(uint16_t)));
+    const size_t bytes = static_cast<size_t>(w) * rows * sizeof(uint16_t);
+    uint16_t* picture = static_cast<uint16_t*>(std::malloc(bytes));
     uint8_t* rowBuffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
     if (!picture || !rowBuffer) reportFatal("Out of memory");
+    // Every pixel is written below: its pages are mapped in one go.
+    platform::prefault(picture, bytes);
     stream->seek(dataOffset);
     cMemoryStream* data = stream->memberData;
     for (int32_t row = rows - 1; row >= 0; --row) {
@@ -92,6 +96,7 @@ cImage::cImage(int32_t aWidth, int32_t aHeight, const uint16_t* aPixels) {
     const size_t bytes = static_cast<size_t>(aWidth) * static_cast<size_t>(aHeight) * sizeof(uint16_t);
     pixels = static_cast<uint16_t*>(std::malloc(bytes));
     if (!pixels) reportFatal("Out of memory");
+    platform::prefault(pixels, bytes);
     std::memcpy(pixels, aPixels, bytes);
     width = aWidth;
     height = aHeight;

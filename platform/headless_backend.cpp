@@ -80,7 +80,9 @@ bool cHeadlessBackend::videoOpen(int w, int h) {
     if (open && w == width && h == height) return true;
     const size_t pixels = static_cast<size_t>(w) * h;
     changed.clear();
-    if (!frame.assignBlack(pixels) || !shown.assignBlack(pixels)) {
+    // The first present writes the whole frame; the monitor is written at
+    // the first refresh.
+    if (!frame.assignBlack(pixels, true) || !shown.assignBlack(pixels)) {
         videoClose();
         return false;
     }

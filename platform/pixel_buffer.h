@@ -1,21 +1,26 @@
 // A block of 16-bit pixels that starts black. Its memory comes zeroed from
 // the system, so that the pages of a frame nobody has written yet cost
-// nothing (a vector would write every one of them first).
+// nothing (a vector would write every one of them first); one that will be
+// written at once is mapped in one go.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 class cPixelBuffer {
 public:
     // count black pixels in place of the old ones; false (and empty) when
-    // the memory is not there.
-    bool assignBlack(size_t count) {
+    // the memory is not there. A buffer that is about to be written all
+    // over is mapped at once (prefault).
+    bool assignBlack(size_t count, bool aboutToBeWritten = false) {
         pixels.reset(static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t))));
         length = pixels ? count : 0;
+        if (pixels && aboutToBeWritten) prefault(pixels.get(), count * sizeof(uint16_t));
         return pixels != nullptr || count == 0;
     }
     void clear() {

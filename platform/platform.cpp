@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,22 @@ void tuneAllocator() {
     // the program's own can use them again, instead of into an arena of
     // their own that holds its freed pages.
     mallopt(M_ARENA_MAX, 1);
+}
+
+void prefault(void* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    if (!block || bytes == 0) return;
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    // Only the whole pages inside the block: the partial ones at its ends
+    // may hold other blocks.
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t end = (start + bytes) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 void init() {

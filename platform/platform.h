@@ -9,6 +9,7 @@
 //    for a few milliseconds when nothing is waiting so that an idle reader
 //    does not burn a core.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -25,6 +26,10 @@ void init();
 // limit each time such a block is freed; pictures then settle in the heap,
 // which a long run leaves larger than it needs.) All threads share one arena.
 void tuneAllocator();
+// Maps the pages of a block that is about to be written all over (a frame,
+// a picture) in one go, instead of one page fault at a time as the writing
+// reaches them. Only a hint: where the system cannot, nothing happens.
+void prefault(void* block, size_t bytes);
 // True when the headless backend is in use.
 bool isHeadless();
 

@@ -105,7 +105,7 @@ bool cSdlBackend::videoOpen(int w, int h) {
     window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     width = w;
     height = h;
-    if (window && frame.assignBlack(static_cast<size_t>(w) * h))
+    if (window && frame.assignBlack(static_cast<size_t>(w) * h, true))
         frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), w, h, 16, w * static_cast<int>(sizeof(uint16_t)),
                                                           SDL_PIXELFORMAT_RGB565);
     if (!frameSurface || !choosePresenter()) {
