@@ -13,7 +13,7 @@
 #include "platform/close_request.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
-#include "platform/sound.h"
+#include "platform/poll_hook.h"
 #include "platform/time_listeners.h"
 
 namespace platform {
@@ -171,11 +171,12 @@ int cHeadlessBackend::keyRead() {
 }
 
 void cHeadlessBackend::beginPoll() {
-    // A module still being read is waited for here: the program may go on
-    // while the library reads it, but not past its next poll, so that a
-    // scripted run uses its memory (and notes it) the same way whatever the
-    // threads do. Start-up still goes on to its first frame meanwhile.
-    soundSettle();
+    // A module still being read is waited for here (the sound kit's hook):
+    // the program may go on while the library reads it, but not past its
+    // next poll, so that a scripted run uses its memory (and notes it) the
+    // same way whatever the threads do. Start-up still goes on to its first
+    // frame meanwhile.
+    runPollHook();
     refreshMonitor();
     deliverCloseRequest(keyBuffer);
     if (!scripted) return;

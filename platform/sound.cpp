@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/poll_hook.h"
 #include "platform/sound_setup.h"
 #include "platform/sound_wav.h"
 
@@ -461,6 +462,8 @@ int soundLoadModule(tSoundModule* module, tSoundFile* file) {
         return 0;
     }
     beingRead.push_back(data.get());
+    // A headless run waits for the reading at its next poll.
+    setPollHook(settleAll);
     module->data = data.release();
     return 0;
 }

@@ -1,0 +1,16 @@
+// The headless backend's poll hook.
+#include "platform/poll_hook.h"
+
+namespace platform {
+
+namespace {
+tPollHook pollHook = nullptr;
+}
+
+void setPollHook(tPollHook hook) { pollHook = hook; }
+
+void runPollHook() {
+    if (pollHook) pollHook();
+}
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// What the headless backend does first at every poll, set by the parts of
+// the platform that need it (the sound kit waits there for a module still
+// being read). A hook rather than a call, so that the backend does not pull
+// the sound kit into programs that never play music.
+#pragma once
+
+namespace platform {
+
+using tPollHook = void (*)();
+void setPollHook(tPollHook hook);
+void runPollHook();
+
+}  // namespace platform

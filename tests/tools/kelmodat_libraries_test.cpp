@@ -1,0 +1,26 @@
+// kelmodat starts as a small program: it links the platform's image files
+// but neither the window nor the sound kit, whose libraries would cost each
+// run their loading time (against ncompress that is most of a small cat).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/process.h"
+
+#ifdef KELMODAT_BINARY
+
+namespace {
+
+TEST(KelmodatLibraries, LoadsNeitherSdlNorTheModuleLibrary) {
+    if (access("/usr/bin/ldd", X_OK) != 0) GTEST_SKIP() << "no ldd";
+    const process::tResult r = process::run({"/usr/bin/ldd", KELMODAT_BINARY}, {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.out.find("libpng"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("libSDL2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("libopenmpt"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+#endif
