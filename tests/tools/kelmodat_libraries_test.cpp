@@ -13,6 +13,10 @@
 namespace {
 
 TEST(KelmodatLibraries, LoadsNeitherSdlNorTheModuleLibrary) {
+#ifdef KELMO_SANITIZE
+    // The sanitizers' link keeps every library it is given (--no-as-needed).
+    GTEST_SKIP() << "sanitizer build";
+#endif
     if (access("/usr/bin/ldd", X_OK) != 0) GTEST_SKIP() << "no ldd";
     const process::tResult r = process::run({"/usr/bin/ldd", KELMODAT_BINARY}, {});
     ASSERT_EQ(r.status, 0) << r.err;
