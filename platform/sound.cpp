@@ -434,11 +434,13 @@ int soundLoadModule(tSoundModule* module, tSoundFile* file) {
     const int fd = fileno(file->file);
     if (fstat(fd, &st) != 0 || st.st_size < 0) return soundLoaderError;
     tModuleFile f{fd, static_cast<uint64_t>(st.st_size)};
+    // The header, or as much of it as the file holds, read once.
     unsigned char header[itHeaderBytes];
-    if (!f.read(0, 4, header)) return f.size < 4 ? soundBadSignature : soundLoaderError;
-    if (std::memcmp(header, "IMPM", 4) != 0) return soundBadSignature;
+    const size_t held = static_cast<size_t>(std::min<uint64_t>(f.size, sizeof header));
+    if (!f.read(0, held, header)) return soundLoaderError;
+    if (held < 4 || std::memcmp(header, "IMPM", 4) != 0) return soundBadSignature;
     if (f.size > static_cast<uint64_t>(maxModuleBytes)) return soundNoMemory;
-    if (!f.read(0, sizeof header, header) || !holdsHeaderAndTables(f, header)) return soundLoaderError;
+    if (held < sizeof header || !holdsHeaderAndTables(f, header)) return soundLoaderError;
     std::unique_ptr<tSoundModuleData> data(new (std::nothrow) tSoundModuleData);
     if (!data) return soundNoMemory;
     data->sampleBytes = declaredSampleBytes(f, header);
