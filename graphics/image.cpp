@@ -48,11 +48,10 @@ void readBmp(cImage& image, cArchiveStream* stream) {
     const uint32_t dataOffset = header.dataOffset;
 
     const size_t bytes = static_cast<size_t>(w) * rows * sizeof(uint16_t);
-    uint16_t* picture = static_cast<uint16_t*>(std::malloc(bytes));
+    // Every pixel is written below: its pages are mapped in one go.
+    uint16_t* picture = static_cast<uint16_t*>(platform::allocateWritten(bytes, false));
     uint8_t* rowBuffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
     if (!picture || !rowBuffer) reportFatal("Out of memory");
-    // Every pixel is written below: its pages are mapped in one go.
-    platform::prefault(picture, bytes);
     stream->seek(dataOffset);
     cMemoryStream* data = stream->memberData;
     for (int32_t row = rows - 1; row >= 0; --row) {
@@ -94,9 +93,8 @@ cImage::cImage(const char* memberName) {
 cImage::cImage(int32_t aWidth, int32_t aHeight, const uint16_t* aPixels) {
     if (!aPixels || aWidth <= 0 || aHeight <= 0) return;
     const size_t bytes = static_cast<size_t>(aWidth) * static_cast<size_t>(aHeight) * sizeof(uint16_t);
-    pixels = static_cast<uint16_t*>(std::malloc(bytes));
+    pixels = static_cast<uint16_t*>(platform::allocateWritten(bytes, false));
     if (!pixels) reportFatal("Out of memory");
-    platform::prefault(pixels, bytes);
     std::memcpy(pixels, aPixels, bytes);
     width = aWidth;
     height = aHeight;

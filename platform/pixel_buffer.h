@@ -18,9 +18,14 @@ public:
     // the memory is not there. A buffer that is about to be written all
     // over is mapped at once (prefault).
     bool assignBlack(size_t count, bool aboutToBeWritten = false) {
-        pixels.reset(static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t))));
+        pixels.reset(nullptr);
+        if (count > SIZE_MAX / sizeof(uint16_t)) {
+            length = 0;
+            return false;
+        }
+        pixels.reset(static_cast<uint16_t*>(aboutToBeWritten ? allocateWritten(count * sizeof(uint16_t), true)
+                                                               : std::calloc(count, sizeof(uint16_t))));
         length = pixels ? count : 0;
-        if (pixels && aboutToBeWritten) prefault(pixels.get(), count * sizeof(uint16_t));
         return pixels != nullptr || count == 0;
     }
     void clear() {

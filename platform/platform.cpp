@@ -64,6 +64,28 @@ void prefault(void* block, size_t bytes) {
 #endif
 }
 
+void* allocateWritten(size_t bytes, bool zeroed) {
+    constexpr size_t hugeFrom = 512 * 1024;
+    constexpr size_t huge = 2 * 1024 * 1024;
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+    if (bytes >= hugeFrom && bytes <= SIZE_MAX - huge) {
+        // Aligned to the huge page and a whole number of them, so that the
+        // system can map the block with huge pages only.
+        const size_t whole = (bytes + huge - 1) & ~(huge - 1);
+        void* block = nullptr;
+        if (posix_memalign(&block, huge, whole) == 0) {
+            madvise(block, whole, MADV_HUGEPAGE);
+            madvise(block, whole, MADV_POPULATE_WRITE);
+            if (zeroed) std::memset(block, 0, bytes);
+            return block;
+        }
+    }
+#endif
+    void* block = zeroed ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+    if (block) prefault(block, bytes);
+    return block;
+}
+
 void init() {
     if (initialised) return;
     initialised = true;

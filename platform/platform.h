@@ -30,6 +30,12 @@ void tuneAllocator();
 // a picture) in one go, instead of one page fault at a time as the writing
 // reaches them. Only a hint: where the system cannot, nothing happens.
 void prefault(void* block, size_t bytes);
+// A block that is about to be written all over, mapped at once; freed with
+// std::free, null without the memory. One of half a megabyte or more (a
+// frame, the screen buffer, the desktop) is given whole huge pages of 2 MiB
+// where the system has them: one mapping instead of hundreds. zeroed: it
+// starts as zeros, as from calloc.
+void* allocateWritten(size_t bytes, bool zeroed);
 // True when the headless backend is in use.
 bool isHeadless();
 

@@ -389,7 +389,9 @@ class RightAfterLoad : public SoundKit, public testing::WithParamInterface<tRigh
 TEST_P(RightAfterLoad, LeavesTheKitSound) {
     ASSERT_NE(platform::soundInit(defaults().data()), 0);
     for (int round = 0; round < 8; ++round) {
-        if (!platform::soundIsOpen()) ASSERT_NE(platform::soundInit(defaults().data()), 0);
+        if (!platform::soundIsOpen()) {
+            ASSERT_NE(platform::soundInit(defaults().data()), 0);
+        }
         tLoaded m(session.file("m.it", beepModule({})));
         ASSERT_EQ(m.result, 0);
         GetParam().after(m.module, m.player);
