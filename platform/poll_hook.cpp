@@ -1,4 +1,4 @@
-// The headless backend's poll hook.
+// The backends' poll hook.
 #include "platform/poll_hook.h"
 
 namespace platform {

@@ -1,7 +1,8 @@
-// What the headless backend does first at every poll, set by the parts of
-// the platform that need it (the sound kit waits there for a module still
-// being read). A hook rather than a call, so that the backend does not pull
-// the sound kit into programs that never play music.
+// What the backends do first at every poll, set by the parts of the
+// platform that need it (the sound kit starts reading the modules loaded
+// since, and headless waits there for them). A hook rather than a call, so
+// that a backend does not pull the sound kit into programs that never play
+// music.
 #pragma once
 
 namespace platform {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/close_request.h"
+#include "platform/poll_hook.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_keys.h"
 #include "platform/utf8.h"
@@ -255,6 +256,7 @@ void cSdlBackend::toggleFullScreen() {
 }
 
 void cSdlBackend::pump(bool keepClicksApart) {
+    runPollHook();
     if (!window) return;
     // After an idle wait that saw nothing arrive, there is nothing to take:
     // asking the window system again would only cost time.

@@ -31,9 +31,13 @@ struct tSoundModuleData {
     uint64_t sampleBytes = 0;            // sample data, as the file's headers count it
     tSoundPlayerData* player = nullptr;  // the player holding its samples
     // The library reads the file on a thread of its own (the first module of
-    // a run also waits there for the library's one-time set-up). What the
-    // program asks of the module meanwhile is done once it is read.
+    // a run also waits there for the library's one-time set-up), started at
+    // the program's next poll. What the program asks of the module meanwhile
+    // is done once it is read.
     std::thread reader;
+    int fd = -1;          // the reader's own handle, until its thread has it
+    uint64_t size = 0;    // the file's size
+    bool waiting = false; // to be read, and no thread started yet
     bool settingsWanted = false;       // the samples were taken: the mixer's settings apply
     bool loopWanted = false;           // playback was started: the module loops for ever
 };
@@ -97,15 +101,51 @@ private:
     SDL_AudioDeviceID device;
 };
 
-// Waits until the library has read the module, if it is still being read.
+void readWaiting(tSoundModuleData* m);
+
+// Waits until the library has read the module, if it is still being read;
+// one whose reading has not started yet is read here.
 void settle(tSoundModuleData* m) {
-    if (!m || !m->reader.joinable()) return;
-    m->reader.join();
+    if (!m) return;
+    if (m->waiting) {
+        readWaiting(m);
+    } else if (m->reader.joinable()) {
+        m->reader.join();
+    } else {
+        return;
+    }
     beingRead.erase(std::remove(beingRead.begin(), beingRead.end(), m), beingRead.end());
 }
 
 void settleAll() {
     while (!beingRead.empty()) settle(beingRead.back());
+}
+
+// Forgets a module that is freed: its reading is waited for, or, when it has
+// not begun, never done.
+void forget(tSoundModuleData* m) {
+    if (m->waiting) {
+        m->waiting = false;
+        close(m->fd);
+        m->fd = -1;
+        beingRead.erase(std::remove(beingRead.begin(), beingRead.end(), m), beingRead.end());
+        return;
+    }
+    settle(m);
+}
+
+void startWaiting(tSoundModuleData* m);
+
+// At the program's poll: the modules loaded since start being read, so that
+// the reading does not hold up what the program does before it polls (the
+// menu's first frame). Headless, they are read before the poll goes on.
+void atPoll() {
+    if (isHeadless()) {
+        settleAll();
+        return;
+    }
+    for (tSoundModuleData* m : beingRead)
+        if (m->waiting) startWaiting(m);
 }
 
 // Fills `frames` interleaved stereo frames from the active player, silence
@@ -355,6 +395,24 @@ void readModule(tSoundModuleData* m, tModuleFile f) {
     }
 }
 
+void readWaiting(tSoundModuleData* m) {
+    m->waiting = false;
+    readModule(m, tModuleFile{m->fd, m->size});
+    m->fd = -1;
+}
+
+// Without a thread to spare the module is read here.
+void startWaiting(tSoundModuleData* m) {
+    try {
+        m->reader = std::thread(readModule, m, tModuleFile{m->fd, m->size});
+    } catch (const std::system_error&) {
+        readWaiting(m);
+        return;
+    }
+    m->waiting = false;
+    m->fd = -1;
+}
+
 }  // namespace
 
 void soundSetupDefaults(int32_t record[soundSetupFields]) {
@@ -452,25 +510,21 @@ int soundLoadModule(tSoundModule* module, tSoundFile* file) {
     // The reader has a handle of its own: the caller closes this one.
     f.fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (f.fd < 0) return soundLoaderError;
-    // The library reads the module in the background, so that the program
-    // goes on at once; without a thread to spare it is read here, and the
-    // library's verdict is known at once.
-    try {
-        data->reader = std::thread(readModule, data.get(), f);
-    } catch (const std::system_error&) {
-        readModule(data.get(), f);
-        if (!data->mod) return soundLoaderError;
-        module->data = data.release();
-        return 0;
-    }
+    // The library reads the module in the background from the program's
+    // next poll on, so that the program goes on at once.
+    data->fd = f.fd;
+    data->size = f.size;
+    data->waiting = true;
     beingRead.push_back(data.get());
-    // A headless run waits for the reading at its next poll.
-    setPollHook(settleAll);
+    setPollHook(atPoll);
     module->data = data.release();
     return 0;
 }
 
-void soundSettle() { settleAll(); }
+void soundSettle() {
+    for (tSoundModuleData* m : std::vector<tSoundModuleData*>(beingRead))
+        if (!m->waiting) settle(m);
+}
 
 int soundLoadSamples(tSoundPlayer* player, tSoundModule* module) {
     if (!kit.open || !player || !module || !module->data) return 0;
@@ -529,7 +583,7 @@ void soundStop(tSoundPlayer* player) {
 void soundFreeModule(tSoundModule* module) {
     if (!module || !module->data) return;
     tSoundModuleData* m = module->data;
-    settle(m);
+    forget(m);
     {
         tAudioLock lock;
         if (m->player) {

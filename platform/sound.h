@@ -103,12 +103,13 @@ void soundFileClose(tSoundFile* file);
 // Loads an Impulse Tracker module from an open file into an empty record:
 // 0 on success, else soundBadSignature, soundNoMemory or soundLoaderError
 // (the record stays empty). A file without the signature, or too short for
-// its header and tables, never reaches the module library. The library's
-// own verdict comes in the background: a module it refuses is kept as one
-// that plays silence (soundLoaderError only when no thread could be started
-// and the library read it here).
+// its header and tables, never reaches the module library. The library
+// reads the module in the background, from the program's next poll on (a
+// headless poll waits for it); whatever needs the module before then (the
+// headless mixer, the kit closed or opened anew) reads it there. A module the library refuses is kept as one that plays silence;
+// one freed before its reading began is never read.
 int soundLoadModule(tSoundModule* module, tSoundFile* file);
-// Waits until every module being read in the background is read. For the
+// Waits until every module whose reading has begun is read. For the
 // program's ends: none may be left reading while the process exits.
 void soundSettle();
 // Hands the module's samples to the device, filling the player record.

@@ -3,7 +3,11 @@
 // any display at all.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -164,6 +168,51 @@ INSTANTIATE_TEST_SUITE_P(Modes, RealWindow,
                                                      tClose::closeButton},
                                          tWindowCase{"1024x768 closed with Ctrl-C", {"/1024", "/nosound"}, 1024, 768,
                                                      tClose::interrupt}));
+
+// The music in a real window: the module is read from the first poll after
+// start-up on, and heard on the device (SDL's disk driver, which writes what
+// it is given to a file as 16-bit stereo).
+TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
+    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    const std::filesystem::path module = std::filesystem::path(KELMO_MAGAZINE_DIR) / "kelmo#1.it";
+    if (!std::filesystem::exists(module)) GTEST_SKIP() << "the sample issue's music is not built";
+    xtest::tXvfb server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    tIssueDir dir;
+    dir.write("kelmo#1.it", platformtest::slurp(module));
+    std::map<std::string, std::string> env = windowedEnv(server.env());
+    env["SDL_AUDIODRIVER"] = "disk";
+    env["SDL_DISKAUDIOFILE"] = dir.file("audio.raw");
+    testchild::tChild kelmo({KELMO_BINARY}, dir.path(), env, foreignSettings);
+    ASSERT_TRUE(kelmo.started());
+    int status = 0;
+    std::istringstream found(testchild::capture({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, server.env(),
+                                                20000, status));
+    std::string window;
+    found >> window;
+    ASSERT_FALSE(window.empty()) << "no window; the reader said: " << kelmo.out() << kelmo.err();
+    // A second and a half of music, or up to ten seconds on a slow machine.
+    double rms = 0;
+    for (int i = 0; i < 100 && rms < 0.01; ++i) {
+        usleep(100000);
+        const std::string raw = platformtest::slurp(dir.file("audio.raw"));
+        const size_t samples = raw.size() / 2;
+        if (samples < 44100 * 2 * 3 / 2) continue;
+        double sum = 0;
+        for (size_t k = 0; k < samples; ++k) {
+            int16_t v;
+            std::memcpy(&v, raw.data() + 2 * k, 2);
+            sum += static_cast<double>(v) * v;
+        }
+        rms = std::sqrt(sum / static_cast<double>(samples)) / 32768.0;
+    }
+    EXPECT_GT(rms, 0.01) << "the device was given silence";
+    testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
+    testchild::capture({"xdotool", "key", "alt+x"}, server.env(), 15000, status);
+    ASSERT_TRUE(kelmo.wait(20000)) << "the reader did not end";
+    EXPECT_EQ(kelmo.status(), 0) << kelmo.err();
+    EXPECT_TRUE(endsWith(kelmo.out(), farewell)) << kelmo.out();
+}
 
 TEST(NoDisplay, IsTheFailedModeSwitchAndKeepsTheLog) {
     tIssueDir dir;
