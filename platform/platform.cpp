@@ -70,12 +70,14 @@ void* allocateWritten(size_t bytes, bool zeroed) {
 #if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
     if (bytes >= hugeFrom && bytes <= SIZE_MAX - huge) {
         // Aligned to the huge page and a whole number of them, so that the
-        // system can map the block with huge pages only.
+        // system can map the block with huge pages only. Only the block's
+        // own bytes are populated: where the system gives no huge page, the
+        // rest is never mapped.
         const size_t whole = (bytes + huge - 1) & ~(huge - 1);
         void* block = nullptr;
         if (posix_memalign(&block, huge, whole) == 0) {
             madvise(block, whole, MADV_HUGEPAGE);
-            madvise(block, whole, MADV_POPULATE_WRITE);
+            madvise(block, bytes, MADV_POPULATE_WRITE);
             if (zeroed) std::memset(block, 0, bytes);
             return block;
         }
