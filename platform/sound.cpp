@@ -104,15 +104,14 @@ private:
 void readWaiting(tSoundModuleData* m);
 
 // Waits until the library has read the module, if it is still being read;
-// one whose reading has not started yet is read here.
+// one whose reading has not started yet is read here. Either way it leaves
+// the list, also one that was read in place when no thread could be started.
 void settle(tSoundModuleData* m) {
     if (!m) return;
     if (m->waiting) {
         readWaiting(m);
     } else if (m->reader.joinable()) {
         m->reader.join();
-    } else {
-        return;
     }
     beingRead.erase(std::remove(beingRead.begin(), beingRead.end(), m), beingRead.end());
 }
@@ -128,8 +127,6 @@ void forget(tSoundModuleData* m) {
         m->waiting = false;
         close(m->fd);
         m->fd = -1;
-        beingRead.erase(std::remove(beingRead.begin(), beingRead.end(), m), beingRead.end());
-        return;
     }
     settle(m);
 }
