@@ -43,8 +43,7 @@ void installReportHooks() { setReportHooks(releasePointerForReport, leaveGraphic
 // of it and the first drawings write all of it, and a page left unmapped
 // would be mapped twice, once for that read and again for the writing.
 uint16_t* blackBuffer(size_t count) {
-    if (count > SIZE_MAX / sizeof(uint16_t)) return nullptr;
-    return static_cast<uint16_t*>(platform::allocateWritten(count * sizeof(uint16_t), true));
+    return static_cast<uint16_t*>(platform::allocateWritten(count, sizeof(uint16_t), true));
 }
 
 // Clips a rectangle to the screen; false when nothing is left.

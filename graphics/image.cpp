@@ -49,7 +49,7 @@ void readBmp(cImage& image, cArchiveStream* stream) {
 
     const size_t bytes = static_cast<size_t>(w) * rows * sizeof(uint16_t);
     // Every pixel is written below: its pages are mapped in one go.
-    uint16_t* picture = static_cast<uint16_t*>(platform::allocateWritten(bytes, false));
+    uint16_t* picture = static_cast<uint16_t*>(platform::allocateWritten(bytes, 1, false));
     uint8_t* rowBuffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
     if (!picture || !rowBuffer) reportFatal("Out of memory");
     stream->seek(dataOffset);
@@ -93,7 +93,7 @@ cImage::cImage(const char* memberName) {
 cImage::cImage(int32_t aWidth, int32_t aHeight, const uint16_t* aPixels) {
     if (!aPixels || aWidth <= 0 || aHeight <= 0) return;
     const size_t bytes = static_cast<size_t>(aWidth) * static_cast<size_t>(aHeight) * sizeof(uint16_t);
-    pixels = static_cast<uint16_t*>(platform::allocateWritten(bytes, false));
+    pixels = static_cast<uint16_t*>(platform::allocateWritten(bytes, 1, false));
     if (!pixels) reportFatal("Out of memory");
     std::memcpy(pixels, aPixels, bytes);
     width = aWidth;

@@ -16,14 +16,10 @@ class cPixelBuffer {
 public:
     // count black pixels in place of the old ones; false (and empty) when
     // the memory is not there. A buffer that is about to be written all
-    // over is mapped at once (prefault).
+    // over is mapped at once (allocateWritten).
     bool assignBlack(size_t count, bool aboutToBeWritten = false) {
         pixels.reset(nullptr);
-        if (count > SIZE_MAX / sizeof(uint16_t)) {
-            length = 0;
-            return false;
-        }
-        pixels.reset(static_cast<uint16_t*>(aboutToBeWritten ? allocateWritten(count * sizeof(uint16_t), true)
+        pixels.reset(static_cast<uint16_t*>(aboutToBeWritten ? allocateWritten(count, sizeof(uint16_t), true)
                                                                : std::calloc(count, sizeof(uint16_t))));
         length = pixels ? count : 0;
         return pixels != nullptr || count == 0;

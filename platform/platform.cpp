@@ -38,16 +38,8 @@ bool parseTime(const char* text, int& h, int& m, int& s) {
            two(6, 59, s);
 }
 
-}  // namespace
-
-void tuneAllocator() {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    // One arena for every thread: the module reader's blocks go back where
-    // the program's own can use them again, instead of into an arena of
-    // their own that holds its freed pages.
-    mallopt(M_ARENA_MAX, 1);
-}
-
+// Maps the pages of a block in one go; only a hint: where the system cannot,
+// nothing happens.
 void prefault(void* block, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     if (!block || bytes == 0) return;
@@ -64,7 +56,19 @@ void prefault(void* block, size_t bytes) {
 #endif
 }
 
-void* allocateWritten(size_t bytes, bool zeroed) {
+}  // namespace
+
+void tuneAllocator() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // One arena for every thread: the module reader's blocks go back where
+    // the program's own can use them again, instead of into an arena of
+    // their own that holds its freed pages.
+    mallopt(M_ARENA_MAX, 1);
+}
+
+void* allocateWritten(size_t count, size_t size, bool zeroed) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    const size_t bytes = count * size;
     constexpr size_t hugeFrom = 512 * 1024;
     constexpr size_t huge = 2 * 1024 * 1024;
 #if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)

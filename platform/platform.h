@@ -26,16 +26,14 @@ void init();
 // limit each time such a block is freed; pictures then settle in the heap,
 // which a long run leaves larger than it needs.) All threads share one arena.
 void tuneAllocator();
-// Maps the pages of a block that is about to be written all over (a frame,
-// a picture) in one go, instead of one page fault at a time as the writing
-// reaches them. Only a hint: where the system cannot, nothing happens.
-void prefault(void* block, size_t bytes);
-// A block that is about to be written all over, mapped at once; freed with
-// std::free, null without the memory. One of half a megabyte or more (a
-// frame, the screen buffer, the desktop) is given whole huge pages of 2 MiB
-// where the system has them: one mapping instead of hundreds. zeroed: it
-// starts as zeros, as from calloc.
-void* allocateWritten(size_t bytes, bool zeroed);
+// A block of count elements of `size` bytes that is about to be written all
+// over (a frame, a picture), its pages mapped in one go instead of one fault
+// at a time as the writing reaches them; freed with std::free, null without
+// the memory or when count x size does not fit. One of half a megabyte or
+// more (a frame, the screen buffer, the desktop) is given whole huge pages of
+// 2 MiB where the system has them: one mapping instead of hundreds. zeroed:
+// it starts as zeros, as from calloc.
+void* allocateWritten(size_t count, size_t size, bool zeroed);
 // True when the headless backend is in use.
 bool isHeadless();
 

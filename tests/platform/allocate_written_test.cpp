@@ -28,7 +28,7 @@ TEST_P(AllocateWritten, GivesAWholeBlockThatStartsAsZerosWhenAsked) {
     const tWrittenCase& c = GetParam();
     // Twice over: the second block may be the first one's memory again.
     for (int round = 0; round < 2; ++round) {
-        auto* block = static_cast<uint8_t*>(platform::allocateWritten(c.bytes, true));
+        auto* block = static_cast<uint8_t*>(platform::allocateWritten(c.bytes, 1, true));
         ASSERT_NE(block, nullptr);
         size_t nonZero = 0;
         for (size_t i = 0; i < c.bytes; ++i) nonZero += block[i] != 0;
@@ -43,13 +43,18 @@ TEST_P(AllocateWritten, GivesAWholeBlockThatStartsAsZerosWhenAsked) {
 
 TEST_P(AllocateWritten, GivesAWritableBlockWithoutZeroing) {
     const tWrittenCase& c = GetParam();
-    auto* block = static_cast<uint8_t*>(platform::allocateWritten(c.bytes, false));
+    auto* block = static_cast<uint8_t*>(platform::allocateWritten(c.bytes, 1, false));
     ASSERT_NE(block, nullptr);
     for (size_t i = 0; i < c.bytes; ++i) block[i] = static_cast<uint8_t>(i * 7);
     size_t wrong = 0;
     for (size_t i = 0; i < c.bytes; ++i) wrong += block[i] != static_cast<uint8_t>(i * 7);
     EXPECT_EQ(wrong, 0u);
     std::free(block);
+}
+
+TEST(AllocateWrittenSize, ThatDoesNotFitGivesNothing) {
+    EXPECT_EQ(platform::allocateWritten(SIZE_MAX / 2 + 1, 2, true), nullptr);
+    EXPECT_EQ(platform::allocateWritten(SIZE_MAX, SIZE_MAX, false), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
