@@ -6,7 +6,8 @@
 // Start-up: from the start of a fresh process (a child forked for each
 // round) to the main menu's first frame presented, against opening the
 // archive and decoding the members start-up reads with the archive code
-// alone, in a fresh process of its own each round.
+// alone, in a fresh process of its own each round. Each start-up begins as
+// one after a normal end does: without a kelmo.log.
 // Page latency: from the mouse release over a link to "Ready" on the status
 // line, for the largest page and a generated 1 MB page (both reached
 // from a page of one link that the bench adds to a copy of the archive).
@@ -194,6 +195,9 @@ int main(int argc, char** argv) {
                 return std::vector<double>{msSince(t0)};
             });
             if (f.size() == 1) (quiet ? startUpsQuiet : startUps).push_back(f[0]);
+            // The child stops at the menu and leaves its log behind; a reader
+            // that ended normally leaves none, so the next one starts without.
+            unlink("kelmo.log");
         }
         // The archive code alone, in a fresh process too: the archive opened,
         // the codec's tables made, the members decoded.

@@ -101,7 +101,7 @@ void openDisplay(uint16_t mode) {
 void restoreTextMode() {
     if (!graphicsMode) return;
     platform::videoClose();
-    std::free(screenBuffer);
+    platform::freeWritten(screenBuffer);
     screenBuffer = nullptr;
     freeFonts();
     graphicsMode = false;

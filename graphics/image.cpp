@@ -100,7 +100,7 @@ cImage::cImage(int32_t aWidth, int32_t aHeight, const uint16_t* aPixels) {
     height = aHeight;
 }
 
-cImage::~cImage() { std::free(pixels); }
+cImage::~cImage() { platform::freeWritten(pixels); }
 
 void cImage::draw(int32_t x, int32_t y) {
     if (!pixels || width <= 0 || height <= 0) return;

@@ -34,7 +34,7 @@ public:
 
 private:
     struct tFree {
-        void operator()(uint16_t* p) const { std::free(p); }
+        void operator()(uint16_t* p) const { freeWritten(p); }
     };
     std::unique_ptr<uint16_t[], tFree> pixels;
     size_t length = 0;

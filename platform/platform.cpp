@@ -3,8 +3,6 @@
 #include "platform/platform.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,24 +36,6 @@ bool parseTime(const char* text, int& h, int& m, int& s) {
            two(6, 59, s);
 }
 
-// Maps the pages of a block in one go; only a hint: where the system cannot,
-// nothing happens.
-void prefault(void* block, size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    if (!block || bytes == 0) return;
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-    // Only the whole pages inside the block: the partial ones at its ends
-    // may hold other blocks.
-    const uintptr_t first = (start + page - 1) & ~(page - 1);
-    const uintptr_t end = (start + bytes) & ~(page - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
 }  // namespace
 
 void tuneAllocator() {
@@ -64,32 +44,6 @@ void tuneAllocator() {
     // the program's own can use them again, instead of into an arena of
     // their own that holds its freed pages.
     mallopt(M_ARENA_MAX, 1);
-}
-
-void* allocateWritten(size_t count, size_t size, bool zeroed) {
-    if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    const size_t bytes = count * size;
-    constexpr size_t hugeFrom = 512 * 1024;
-    constexpr size_t huge = 2 * 1024 * 1024;
-#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
-    if (bytes >= hugeFrom && bytes <= SIZE_MAX - huge) {
-        // Aligned to the huge page and a whole number of them, so that the
-        // system can map the block with huge pages only. Only the block's
-        // own bytes are populated: where the system gives no huge page, the
-        // rest is never mapped.
-        const size_t whole = (bytes + huge - 1) & ~(huge - 1);
-        void* block = nullptr;
-        if (posix_memalign(&block, huge, whole) == 0) {
-            madvise(block, whole, MADV_HUGEPAGE);
-            madvise(block, bytes, MADV_POPULATE_WRITE);
-            if (zeroed) std::memset(block, 0, bytes);
-            return block;
-        }
-    }
-#endif
-    void* block = zeroed ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
-    if (block) prefault(block, bytes);
-    return block;
 }
 
 void init() {

@@ -1,7 +1,7 @@
 // Blocks that are about to be written all over: any size, writable from end
 // to end, zeros where asked for even on memory used before, and freed with
-// std::free. The large ones start on a huge-page boundary, which is what
-// lets the system map them with huge pages.
+// freeWritten. The large ones lie in whole huge pages, which is what lets
+// the system map them with huge pages, and share them while they fit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,10 +34,11 @@ TEST_P(AllocateWritten, GivesAWholeBlockThatStartsAsZerosWhenAsked) {
         for (size_t i = 0; i < c.bytes; ++i) nonZero += block[i] != 0;
         EXPECT_EQ(nonZero, 0u) << "round " << round;
         if (c.large) {
+            // Alone, a large block starts its own huge page.
             EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2u << 20), 0u);
         }
         std::memset(block, 0xA5, c.bytes);
-        std::free(block);
+        platform::freeWritten(block);
     }
 }
 
@@ -49,7 +50,61 @@ TEST_P(AllocateWritten, GivesAWritableBlockWithoutZeroing) {
     size_t wrong = 0;
     for (size_t i = 0; i < c.bytes; ++i) wrong += block[i] != static_cast<uint8_t>(i * 7);
     EXPECT_EQ(wrong, 0u);
-    std::free(block);
+    platform::freeWritten(block);
+}
+
+constexpr size_t frameBytes = 800 * 600 * 2;
+constexpr uintptr_t hugePage = 2u << 20;
+
+uintptr_t hugePageOf(const void* p) { return reinterpret_cast<uintptr_t>(p) / hugePage; }
+
+TEST(AllocateWrittenSharing, TwoFramesShareOneHugePageAndAThirdStartsAnother) {
+    auto* frame = static_cast<uint8_t*>(platform::allocateWritten(frameBytes / 2, 2, true));
+    auto* buffer = static_cast<uint8_t*>(platform::allocateWritten(frameBytes / 2, 2, true));
+    auto* third = static_cast<uint8_t*>(platform::allocateWritten(frameBytes, 1, false));
+    ASSERT_TRUE(frame && buffer && third);
+    EXPECT_EQ(hugePageOf(frame), hugePageOf(buffer + frameBytes - 1));
+    EXPECT_GE(buffer, frame + frameBytes);
+    EXPECT_NE(hugePageOf(third), hugePageOf(frame));
+    // Writing one to its last byte leaves the others as they were.
+    std::memset(frame, 0x11, frameBytes);
+    std::memset(third, 0x33, frameBytes);
+    size_t touched = 0;
+    for (size_t i = 0; i < frameBytes; ++i) touched += buffer[i] != 0;
+    EXPECT_EQ(touched, 0u);
+    platform::freeWritten(frame);
+    platform::freeWritten(buffer);
+    platform::freeWritten(third);
+}
+
+TEST(AllocateWrittenSharing, MemoryGivenBackIsZeroAgainWhenAskedAndTheLastBlockMakesRoom) {
+    auto* kept = static_cast<uint8_t*>(platform::allocateWritten(frameBytes, 1, false));
+    auto* first = static_cast<uint8_t*>(platform::allocateWritten(frameBytes, 1, false));
+    ASSERT_TRUE(kept && first);
+    std::memset(kept, 0x5A, frameBytes);
+    std::memset(first, 0xA5, frameBytes);
+    // The block above `kept` is given back: the next one takes its place,
+    // and starts as zeros although the memory was written.
+    platform::freeWritten(first);
+    auto* again = static_cast<uint8_t*>(platform::allocateWritten(frameBytes, 1, true));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, first);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < frameBytes; ++i) nonZero += again[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    size_t changed = 0;
+    for (size_t i = 0; i < frameBytes; ++i) changed += kept[i] != 0x5A;
+    EXPECT_EQ(changed, 0u);
+    platform::freeWritten(kept);
+    platform::freeWritten(again);
+}
+
+TEST(AllocateWrittenSharing, TakesHeapBlocksAndNullToo) {
+    platform::freeWritten(nullptr);
+    // A picture whose pixels came from malloc is freed the same way.
+    void* heap = std::malloc(frameBytes);
+    ASSERT_NE(heap, nullptr);
+    platform::freeWritten(heap);
 }
 
 TEST(AllocateWrittenSize, ThatDoesNotFitGivesNothing) {
