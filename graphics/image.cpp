@@ -1,6 +1,7 @@
 // cImage: 8-bit BMP members read into 5-6-5 pixels, and their opaque copy into the screen buffer.
 #include "graphics/image.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -64,13 +65,13 @@ void readBmp(cImage& image, cArchiveStream* stream) {
         }
         uint16_t* out = picture + static_cast<size_t>(row) * w;
         int32_t c = 0;
-        // Four indices at a time, then the rest one by one.
-        for (; c + 4 <= w; c += 4) {
-            const uint8_t a = in[c], b = in[c + 1], d = in[c + 2], e = in[c + 3];
-            out[c] = packed[a];
-            out[c + 1] = packed[b];
-            out[c + 2] = packed[d];
-            out[c + 3] = packed[e];
+        // Eight indices read at once, then the rest one by one.
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; c + 8 <= w; c += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, in + c, sizeof eight);
+                for (int k = 0; k < 8; ++k) out[c + k] = packed[(eight >> (8 * k)) & 0xFF];
+            }
         }
         for (; c < w; ++c) out[c] = packed[in[c]];
     }
