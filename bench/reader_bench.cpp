@@ -184,34 +184,43 @@ int main(int argc, char** argv) {
     if (chdir(work) != 0) return 1;
 
     // ---- start-up ----
+    // Three kinds of child a round: start-up with music, start-up without,
+    // and the archive code alone. They take turns at going first, as the
+    // first child after another runs a little slower than the rest.
     std::vector<double> startUps, startUpsQuiet, decodes;
     for (int r = 0; r < rounds; ++r) {
-        for (bool quiet : {false, true}) {
-            const std::vector<double> f = inChild([quiet] {
+        for (int k = 0; k < 3; ++k) {
+            const int kind = (r + k) % 3;
+            if (kind < 2) {
+                const bool quiet = kind == 1;
+                const std::vector<double> f = inChild([quiet] {
+                    const tClock::time_point t0 = tClock::now();
+                    platform::headless::start();
+                    noSound = quiet;
+                    startUp();
+                    return std::vector<double>{msSince(t0)};
+                });
+                if (f.size() == 1) (quiet ? startUpsQuiet : startUps).push_back(f[0]);
+                // The child stops at the menu and leaves its log behind; a
+                // reader that ended normally leaves none, so the next one
+                // starts without.
+                unlink("kelmo.log");
+                continue;
+            }
+            // The archive code alone, in a fresh process too: the archive
+            // opened, the codec's tables made, the members decoded.
+            const std::vector<double> f = inChild([] {
                 const tClock::time_point t0 = tClock::now();
-                platform::headless::start();
-                noSound = quiet;
-                startUp();
+                archiveFile = new cFileStream("kelmo.dat", "rb");
+                lzwOpen(16383, 256);
+                for (const char* m : startUpMembers) {
+                    cArchiveStream s(m);
+                    (void)s;
+                }
                 return std::vector<double>{msSince(t0)};
             });
-            if (f.size() == 1) (quiet ? startUpsQuiet : startUps).push_back(f[0]);
-            // The child stops at the menu and leaves its log behind; a reader
-            // that ended normally leaves none, so the next one starts without.
-            unlink("kelmo.log");
+            if (f.size() == 1) decodes.push_back(f[0]);
         }
-        // The archive code alone, in a fresh process too: the archive opened,
-        // the codec's tables made, the members decoded.
-        const std::vector<double> f = inChild([] {
-            const tClock::time_point t0 = tClock::now();
-            archiveFile = new cFileStream("kelmo.dat", "rb");
-            lzwOpen(16383, 256);
-            for (const char* m : startUpMembers) {
-                cArchiveStream s(m);
-                (void)s;
-            }
-            return std::vector<double>{msSince(t0)};
-        });
-        if (f.size() == 1) decodes.push_back(f[0]);
     }
 
     // ---- page latency ----
