@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "graphics/font.h"
+#include "platform/address_sanitizer.h"
 #include "ui/view.h"
 
 // Texts live in slabs of 64 KiB aligned to their size, so that a text finds
@@ -16,14 +17,9 @@
 // freed goes back to the heap at once, so nothing is held once a page is gone.
 // Under AddressSanitizer every text is an allocation of its own, so that a
 // use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KELMO_ASAN
 #define KELMO_TEXT_SLABS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELMO_TEXT_SLABS 0
-#endif
-#endif
-#ifndef KELMO_TEXT_SLABS
+#else
 #define KELMO_TEXT_SLABS 1
 #endif
 

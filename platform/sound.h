@@ -106,8 +106,9 @@ void soundFileClose(tSoundFile* file);
 // its header and tables, never reaches the module library. The library
 // reads the module in the background, from the program's next poll on (a
 // headless poll waits for it); whatever needs the module before then (the
-// headless mixer, the kit closed or opened anew) reads it there. A module the library refuses is kept as one that plays silence;
-// one freed before its reading began is never read.
+// headless mixer, the kit closed or opened anew) reads it there. A module
+// the library refuses is kept as one that plays silence; one freed before
+// its reading began is never read.
 int soundLoadModule(tSoundModule* module, tSoundFile* file);
 // Waits until every module whose reading has begun is read. For the
 // program's ends: none may be left reading while the process exits.

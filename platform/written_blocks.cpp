@@ -16,23 +16,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/address_sanitizer.h"
 #include "platform/platform.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KELMO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELMO_ASAN 1
-#endif
-#endif
-#ifdef KELMO_ASAN
-#include <sanitizer/asan_interface.h>
-#define KELMO_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define KELMO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define KELMO_POISON(p, n) ((void)(p), (void)(n))
-#define KELMO_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace platform {
 namespace {

@@ -13,19 +13,14 @@
 
 #include "faults/runner.h"
 #include "faults/test_issue.h"
+#include "platform/address_sanitizer.h"
 #include "support/process.h"
 
 namespace faults {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KELMO_ASAN
 constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
 #else
 constexpr bool sanitized = false;
 #endif

@@ -57,7 +57,6 @@ cFont* makeFont(const char* face, int16_t height) {
     return f;
 }
 
-
 class InkRuns : public testing::Test {
 protected:
     void SetUp() override { freeFonts(); }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/address_sanitizer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -99,18 +100,10 @@ TEST(AllocateWrittenSharing, MemoryGivenBackIsZeroAgainWhenAskedAndTheLastBlockM
     platform::freeWritten(again);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KELMO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELMO_TEST_ASAN 1
-#endif
-#endif
-
 // The regions are the program's own mappings, which AddressSanitizer does not
 // watch by itself: the bytes outside the blocks given out are marked for it.
 TEST(AllocateWrittenSharing, AByteWrittenPastALargeBlockIsCaughtUnderAddressSanitizer) {
-#ifdef KELMO_TEST_ASAN
+#ifdef KELMO_ASAN
     EXPECT_DEATH(
         {
             auto* block = static_cast<volatile uint8_t*>(platform::allocateWritten(frameBytes, 1, false));

@@ -41,12 +41,12 @@ public:
     std::string path;
 };
 
-// A .sft font: glyph code -> rows of '#' (ink) and '.' (transparent), all of
-// the font's height.
 // Frees a font a test made by hand outside the registry (the record and its
 // glyphs with new, each bitmap with new[], the name with newString).
 void releaseFont(cFont* font);
 
+// A .sft font: glyph code -> rows of '#' (ink) and '.' (transparent), all of
+// the font's height.
 std::string sft(const std::string& face, uint8_t style, int16_t height,
                 const std::vector<std::pair<uint8_t, std::vector<std::string>>>& glyphs);
 
