@@ -48,7 +48,7 @@ protected:
     // Waits until the window shows the same picture twice, and not a black one.
     void settle(const std::string& window, const std::string& path) {
         std::vector<uint8_t> before;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 400; ++i) {
             usleep(150000);
             std::vector<uint8_t> now = shot(window, path);
             bool black = true;

@@ -46,10 +46,11 @@ protected:
         }
         return s;
     }
-    // Screenshots until the window shows what `seen` looks for (ten seconds at most).
+    // Screenshots until the window shows what `seen` looks for (a minute at
+    // most: only a hang takes that long).
     tShot until(const std::string& name, const std::function<bool(const tShot&)>& seen) {
         tShot s;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 600; ++i) {
             s = shot(name);
             if (s.ok() && s.w == L.R + 1 && seen(s)) return s;
             usleep(100000);

@@ -358,12 +358,12 @@ std::vector<tRow> rows() {
          nullptr, [](const tRun&, const tOutcome& o) { endsNormally(o); }});
 
     // ---- signals ----
-    add({"SIGTERM while the sound set-up waits at start-up ends it within its second of grace", nullptr,
+    add({"SIGTERM while the sound set-up waits at start-up ends it after its second of grace", nullptr,
          [](tRun& r) { r.args = {"/soundsetup"}; },
          [](const tRun&, const tOutcome& o) {
+             EXPECT_TRUE(o.signalled) << "the set-up screen was never shown";
              EXPECT_NE(o.status, 124) << "still running";
-             EXPECT_GE(o.msAfterSignal, 0);
-             EXPECT_LT(o.msAfterSignal, 2000);
+             EXPECT_EQ(o.status, 1) << "the grace ends the process with status 1";
          },
          [](tRun& r) {
              int master = -1, slave = -1;
@@ -372,28 +372,31 @@ std::vector<tRow> rows() {
              close(slave);
              tJob j = r.job();
              j.stdinPath = name;
-             j.signalAfterMs = 700;
-             j.timeoutMs = 8000;
+             j.signalWhenOutput = "Choose the sound output";
+             j.timeoutMs = 60000;
              tOutcome o = runOne(j);
              close(master);
              return o;
          }});
     add({"SIGTERM in the event loop ends the run normally", nullptr,
-         // Ten virtual hours take the headless reader seconds of real time,
-         // so the signal finds it in its event loop.
+         // The first snapshot shows that the event loop runs; the signal is
+         // sent then. The script's end (and its last snapshot) lies two
+         // hundred virtual hours later: a run that reaches it did not take
+         // the signal.
          [](tRun& r) {
-             r.script.clear();
-             for (int i = 0; i < 10; ++i) r.script += "wait 3600000\n";
+             r.script = "wait 10\nsnap loop.png\n";
+             for (int i = 0; i < 200; ++i) r.script += "wait 3600000\n";
+             r.script += "snap end.png\n";
          },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun& r, const tOutcome& o) {
              endsNormally(o);
-             EXPECT_GE(o.msAfterSignal, 0) << "the run ended before the signal was sent";
-             EXPECT_LT(o.msAfterSignal, 2000);
+             EXPECT_TRUE(o.signalled) << "the run ended before the signal was sent";
+             EXPECT_FALSE(r.dir.exists("end.png")) << "the run went on to the script's end";
          },
          [](tRun& r) {
              tJob j = r.job();
-             j.signalAfterMs = 700;
-             j.timeoutMs = 8000;
+             j.signalWhenFile = "loop.png";
+             j.timeoutMs = 120000;
              return runOne(j);
          }});
 

@@ -41,7 +41,7 @@ std::string slurp(const std::string& path) {
 
 struct tChild {
     pid_t pid = -1;
-    tClock::time_point started, signalled;
+    tClock::time_point started;
     bool signalSent = false;
 };
 
@@ -90,6 +90,13 @@ pid_t start(const tJob& job, tPrepared& p) {
     _exit(127);
 }
 
+// The child has shown what its job waits for before the signal.
+bool reached(const tJob& job, const tPrepared& p) {
+    if (!job.signalWhenOutput.empty()) return slurp(p.outPath).find(job.signalWhenOutput) != std::string::npos;
+    if (!job.signalWhenFile.empty()) return access((job.cwd + "/" + job.signalWhenFile).c_str(), F_OK) == 0;
+    return false;
+}
+
 int since(tClock::time_point t) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(tClock::now() - t).count());
 }
@@ -129,7 +136,7 @@ std::vector<tOutcome> runAll(const std::vector<tJob>& jobs, int parallel) {
                     if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
                     else if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
                 }
-                if (c.signalSent) o.msAfterSignal = since(c.signalled);
+                o.signalled = c.signalSent;
                 o.peakKb = usage.ru_maxrss;
                 o.out = slurp(prepared[i].outPath);
                 o.err = slurp(prepared[i].errPath);
@@ -138,10 +145,9 @@ std::vector<tOutcome> runAll(const std::vector<tJob>& jobs, int parallel) {
                 ++done;
                 continue;
             }
-            if (!c.signalSent && jobs[i].signalAfterMs >= 0 && since(c.started) >= jobs[i].signalAfterMs) {
-                kill(c.pid, SIGTERM);
+            if (!c.signalSent && reached(jobs[i], prepared[i])) {
+                kill(c.pid, jobs[i].signal);
                 c.signalSent = true;
-                c.signalled = tClock::now();
             }
             if (since(c.started) >= static_cast<long long>(jobs[i].timeoutMs) * timeoutScale &&
                 outcomes[i].status != 124) {

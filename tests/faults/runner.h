@@ -1,6 +1,7 @@
 // Runs the real reader many times at once, each run in its own folder with
 // its output kept in files there, each killed when it outlives its time.
 #pragma once
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,14 +14,21 @@ struct tJob {
     std::map<std::string, std::string> env;  // the KELMO_ variables and IMSSETUP, and others added
     std::string stdinPath;                   // "" for /dev/null
     int timeoutMs = 30000;                   // killed after this: status 124
-    int signalAfterMs = -1;                  // SIGTERM after this long, if not -1
+    // A signal sent once the child shows it has reached the point a row is
+    // about: when its standard output holds signalWhenOutput, or when the
+    // file signalWhenFile (in the run's folder) exists, whichever is set.
+    // Never after a fixed delay: how long a child takes to get anywhere
+    // depends on the machine.
+    int signal = SIGTERM;
+    std::string signalWhenOutput;
+    std::string signalWhenFile;
 };
 
 struct tOutcome {
     int status = -1;  // exit status, or 124 when it had to be killed
     int signal = 0;   // the signal that ended it, if one did
     std::string out, err;
-    int msAfterSignal = -1;  // how long it lived on after the SIGTERM
+    bool signalled = false;  // the signal was sent before the child ended
     long peakKb = 0;         // peak resident size
 };
 

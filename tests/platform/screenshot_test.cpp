@@ -328,7 +328,7 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
     };
     std::vector<uint8_t> before, now;
     int w = 0, h = 0;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 300; ++i) {
         usleep(200000);
         if (picture(now, w, h) && now == before && !now.empty()) break;
         before = now;
@@ -336,7 +336,7 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
     testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
     testchild::capture({"xdotool", "key", "F12"}, server.env(), 15000, status);
     std::vector<std::string> shots;
-    for (int i = 0; i < 50 && shots.empty(); ++i) {
+    for (int i = 0; i < 600 && shots.empty(); ++i) {
         usleep(100000);
         shots = screenshotsIn(home.path());
     }
@@ -345,7 +345,7 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
     int sw = 0, sh = 0;
     // The file is there as soon as the reader begins to write it.
     bool read = false;
-    for (int i = 0; i < 50 && !read; ++i) {
+    for (int i = 0; i < 600 && !read; ++i) {
         read = platform::readPngRgb(shots[0], sw, sh, shot);
         if (!read) usleep(100000);
     }

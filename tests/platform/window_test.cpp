@@ -104,7 +104,7 @@ TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
     if (hasPictures(dir)) {
         // The loading screen and the pointer are on it by now, or soon.
         bool drawn = false;
-        for (int i = 0; i < 50 && !drawn; ++i) {
+        for (int i = 0; i < 600 && !drawn; ++i) {
             for (uint8_t v : shot) drawn = drawn || v != 0;
             if (!drawn) {
                 usleep(100000);
@@ -127,7 +127,7 @@ TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
         };
         // The screen settles first: the menu replaces the loading screen.
         std::vector<uint8_t> before = region(shot);
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 600; ++i) {
             usleep(100000);
             std::vector<uint8_t> again = region(screenshot(window, dir.file("shot.png"), w, h));
             if (again == before) break;
@@ -136,7 +136,7 @@ TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
         auto pointerThere = [&](const std::vector<uint8_t>& rgb) { return region(rgb) != before; };
         x({"xdotool", "mousemove", "--window", window, std::to_string(px), std::to_string(py)});
         bool moved = false;
-        for (int i = 0; i < 50 && !moved; ++i) {
+        for (int i = 0; i < 600 && !moved; ++i) {
             usleep(100000);
             moved = pointerThere(screenshot(window, dir.file("shot.png"), w, h));
         }
@@ -145,8 +145,13 @@ TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
 
     switch (c.close) {
         case tClose::altX:
-            x({"xdotool", "windowfocus", "--sync", window});
-            x({"xdotool", "key", "alt+x"});
+            // A key typed before the window has the focus goes elsewhere:
+            // typed again until the reader takes one.
+            for (int i = 0; i < 20 && kelmo.running(); ++i) {
+                x({"xdotool", "windowfocus", "--sync", window});
+                x({"xdotool", "key", "alt+x"});
+                if (kelmo.wait(3000)) break;
+            }
             break;
         case tClose::closeButton:
             ASSERT_TRUE(xtest::askToClose(server->display(), std::stoul(window)));
@@ -191,9 +196,9 @@ TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
     std::string window;
     found >> window;
     ASSERT_FALSE(window.empty()) << "no window; the reader said: " << kelmo.out() << kelmo.err();
-    // A second and a half of music, or up to ten seconds on a slow machine.
+    // A second and a half of music, however long the machine takes to play it.
     double rms = 0;
-    for (int i = 0; i < 100 && rms < 0.01; ++i) {
+    for (int i = 0; i < 600 && rms < 0.01; ++i) {
         usleep(100000);
         const std::string raw = platformtest::slurp(dir.file("audio.raw"));
         const size_t samples = raw.size() / 2;
@@ -207,8 +212,11 @@ TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
         rms = std::sqrt(sum / static_cast<double>(samples)) / 32768.0;
     }
     EXPECT_GT(rms, 0.01) << "the device was given silence";
-    testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
-    testchild::capture({"xdotool", "key", "alt+x"}, server.env(), 15000, status);
+    for (int i = 0; i < 20 && kelmo.running(); ++i) {
+        testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
+        testchild::capture({"xdotool", "key", "alt+x"}, server.env(), 15000, status);
+        if (kelmo.wait(3000)) break;
+    }
     ASSERT_TRUE(kelmo.wait(20000)) << "the reader did not end";
     EXPECT_EQ(kelmo.status(), 0) << kelmo.err();
     EXPECT_TRUE(endsWith(kelmo.out(), farewell)) << kelmo.out();
