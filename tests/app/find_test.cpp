@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         tFindCase{"Enter opens the hit with its line at the top", editor + findNeedle + enter, editor + repeat("down", 41)},
         tFindCase{"Ctrl-F finds as F3 does", editor + "key ctrl-f\nwait 100\ntext needle\nkey enter\nwait 200\n" + enter,
                   editor + repeat("down", 41)},
-        tFindCase{"a click opens the hit", editor + findNeedle + "move 160 163\nclick left\nwait 300\n",
+        tFindCase{"a click opens the hit", editor + findNeedle + "move 92 168\nclick left\nwait 300\n",
                   editor + repeat("down", 41)},
         tFindCase{"the Find button finds", editor + "key f3\nwait 100\ntext needle\nmove 450 470\nclick left\nwait 200\n" +
                                                enter, editor + repeat("down", 41)},
@@ -93,12 +93,12 @@ TEST(FindInTheReader, SaysNotFoundInTheDialog) {
     ASSERT_TRUE(typed.load(issue.file("typed.png")));
     ASSERT_TRUE(notFound.load(issue.file("notfound.png")));
     ASSERT_TRUE(after.load(issue.file("after.png")));
-    // The dialog (centred: 520 x 380 from (140, 110)) is up over the page.
-    EXPECT_FALSE(typed.region(140, 110, 659, 489) == before.region(140, 110, 659, 489));
+    // The dialog (centred in the page view: 520 x 380 from (72, 115)) is up over the page.
+    EXPECT_FALSE(typed.region(72, 115, 591, 494) == before.region(72, 115, 591, 494));
     // Only its note changes; the field keeps the query.
-    EXPECT_FALSE(notFound.region(150, 180, 649, 220) == typed.region(150, 180, 649, 220));
-    EXPECT_TRUE(notFound.region(140, 110, 659, 175) == typed.region(140, 110, 659, 175));
-    EXPECT_TRUE(notFound.region(140, 225, 659, 489) == typed.region(140, 225, 659, 489));
+    EXPECT_FALSE(notFound.region(82, 185, 581, 225) == typed.region(82, 185, 581, 225));
+    EXPECT_TRUE(notFound.region(72, 115, 591, 180) == typed.region(72, 115, 591, 180));
+    EXPECT_TRUE(notFound.region(72, 230, 591, 494) == typed.region(72, 230, 591, 494));
     EXPECT_TRUE(regionOf(after, aboveStatusLine) == regionOf(before, aboveStatusLine));
 }
 
