@@ -152,9 +152,7 @@ uint16_t sectionOfPage(const tMemberIndex& members, tPageLinks& links, const cha
                 destroy(members.openPage(name.c_str(), &sink));
                 known = links.emplace(key, std::move(sink.links)).first;
             }
-            // The links are copied: reading a page may add to links.
-            const std::vector<std::string> targets = known->second;
-            for (const std::string& link : targets) queue(link);
+            for (const std::string& link : known->second) queue(link);
         }
         if (reached) return command;
     }
