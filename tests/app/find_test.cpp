@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         tFindCase{"Esc leaves the reader where it was", editor + "key pgdn\nwait 100\nkey f3\nwait 100\ntext needle\n" +
                                                             "key esc\nwait 200\n", editor + "key pgdn\nwait 100\n"},
         tFindCase{"Esc on the hits leaves the reader where it was", editor + findNeedle + "key esc\nwait 200\n", editor},
-        // Esc right behind Enter reaches the search after its first page, the editorial.
+        // Esc right behind Enter: the script gives a key at the first poll after
+        // the last was read, and the search polls first after its first page
+        // (the editorial), whatever the machine's speed.
         tFindCase{"Esc stops a search with the hits so far", editor + "key f3\nwait 100\ntext needle\nkey enter\n" +
                                                                  "key esc\nwait 200\n" + enter,
                   editor + repeat("down", 41)},
