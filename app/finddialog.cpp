@@ -19,6 +19,8 @@
 #include "html/htmlview.h"
 #include "ui/button.h"
 #include "ui/constants.h"
+#include "ui/desktop.h"
+#include "ui/event.h"
 #include "ui/inputline.h"
 #include "ui/scrollbar.h"
 #include "ui/statictext.h"
@@ -51,6 +53,27 @@ std::string plain(const std::string& text) {
 }
 
 }  // namespace
+
+bool stopKeyWaiting() {
+    cDesktop* desktop = theDesktop();
+    if (!desktop) return false;
+    cEvent& pending = desktop->pendingEvent;
+    // The keyboard is read only where the key can be kept as the next event:
+    // a key typed ahead reaches the dialog as it would have. A mouse move
+    // may give way to it (the pointer's place is read again anyway).
+    if (pending.what == evNothing || pending.what == evMouseMove) {
+        cEvent key;
+        pollKeyboard(key);
+        if (key.what == evKeyDown) pending = key;
+    }
+    if (pending.what != evKeyDown) return false;
+    if (pending.charCode == charEsc) {
+        clearEvent(pending);
+        return true;
+    }
+    // Alt-X (or the window closed) ends the run: the search first.
+    return pending.keyCode == kbAltX;
+}
 
 // The hits as a page: Up and Down choose one (framed in the accent colour),
 // a click on one opens it.
@@ -132,7 +155,9 @@ public:
 std::string findResultsMarkup(const tFindResult& result, const std::string& query) {
     std::string page = "<title>Find</title>\n<body link=\"#FFC800\">\n<font color=\"#FFFFFF\">";
     const size_t n = result.hits.size();
-    if (result.more)
+    if (result.stopped)
+        page += "Search stopped: " + std::to_string(n) + (n == 1 ? " hit" : " hits") + " so far for";
+    else if (result.more)
         page += "More than " + std::to_string(n) + " hits; the first " + std::to_string(n) + " for";
     else
         page += std::to_string(n) + (n == 1 ? " hit" : " hits") + " for";
@@ -146,16 +171,25 @@ std::string findResultsMarkup(const tFindResult& result, const std::string& quer
 }
 
 cFindDialog::cFindDialog(cRect bounds) : cDialog(bounds.left, bounds.top, bounds.right, bounds.bottom, "Find") {
+    // Unlike the other windows the dialog is not glass: it paints itself whole.
+    options &= ~ofTransparent;
     cButton* findButton = new cButton(extentX - 220, extentY - 30, extentX - 120, extentY - 10, "Find", cmFindNow, 0);
     insert(findButton);
     cButton* cancel = new cButton(extentX - 110, extentY - 30, extentX - 10, extentY - 10, "Cancel", cmCancel, 0);
     insert(cancel);
     note = new cStaticText(10, 70, extentX - 10, 110, hintText);
-    // The note changes: the dialog's glass is laid anew under it each time.
+    // The note changes: the dialog's panel is laid anew under it each time.
     note->options |= ofTransparent;
     insert(note);
     field = new cInputLine(10, 35, extentX - 10, 59, maxQueryLength);
     insert(field);
+}
+
+void cFindDialog::draw() {
+    // The window's tint laid over black: the colour of the glass, opaque, so
+    // that no page shows through the hits.
+    fillRect(0, 0, extentX, extentY, blackColour);
+    cDialog::draw();
 }
 
 void cFindDialog::setNote(const char* text) {
@@ -171,10 +205,10 @@ void cFindDialog::find() {
         return;
     }
     // A large issue takes a moment: the reader sees that something happens.
-    setNote("Finding...");
-    found = searchIssue(query);
+    setNote("Finding... (Esc stops)");
+    found = searchIssue(query, maxFindHits, [] { return stopKeyWaiting(); });
     if (found.hits.empty()) {
-        setNote("Not found");
+        setNote(found.stopped ? "Search stopped: nothing found so far" : "Not found");
         return;
     }
     showResults();
@@ -265,18 +299,32 @@ int32_t lineTopOf(cHtmlView* view, int32_t line) {
     return l >= 0 ? t : lo;
 }
 
-void openFindHit(cApplication& app, const tFindHit& hit) {
-    const tSection* section = findSection(hit.section);
+cRect findDialogBounds(int32_t right, int32_t bottom) {
+    // The page view of a section: the browser's (0, 0, right - 130, bottom -
+    // 25) less its title bar, its margin and its scroll bar.
+    const cRect page(5, 40, right - 140, bottom - 30);
+    constexpr int32_t margin = 10;
+    const int32_t width = std::min<int32_t>(findDialogWidth, page.right - page.left + 1 - 2 * margin);
+    const int32_t height = std::min<int32_t>(findDialogHeight, page.bottom - page.top + 1 - 2 * margin);
+    const int32_t left = page.left + (page.right - page.left + 1 - width) / 2;
+    const int32_t top = page.top + (page.bottom - page.top + 1 - height) / 2;
+    return cRect(left, top, left + width - 1, top + height - 1);
+}
+
+void openFindHit(cApplication& app, const tFindHit& hit, tFindResult& result) {
+    const uint16_t openSection = menuShown ? 0 : shownSection;
+    const uint16_t command = sectionOfPage(result.members, result.links, hit.page.c_str(), openSection);
+    const tSection* section = findSection(command);
     if (!section) return;
     lockRedraw();
     if (menuShown) {
         app.openSection(section->contentsPage, section->firstPage);
-        shownSection = hit.section;
-    } else if (shownSection != hit.section) {
+        shownSection = command;
+    } else if (shownSection != command) {
         // Another section: its contents page comes, the reader's history stays.
         tReadingState state;
         if (captureReadingState(app, state)) {
-            state.section = hit.section;
+            state.section = command;
             showReadingState(app, state);
         }
     }
@@ -290,13 +338,16 @@ void openFindHit(cApplication& app, const tFindHit& hit) {
 }
 
 void runFind(cApplication& app) {
-    cFindDialog* dialog = new cFindDialog(cRect(0, 0, 519, 379));
-    dialog->options |= ofCentreX | ofCentreY;
+    cFindDialog* dialog = new cFindDialog(findDialogBounds(app.extentX, app.extentY));
     app.insert(dialog);
     const uint16_t result = dialog->execute();
     const bool go = result == cmOK && dialog->chosen >= 0;
     tFindHit hit;
-    if (go) hit = dialog->found.hits[static_cast<size_t>(dialog->chosen)];
+    tFindResult found;
+    if (go) {
+        hit = dialog->found.hits[static_cast<size_t>(dialog->chosen)];
+        found = std::move(dialog->found);
+    }
     destroy(dialog);
-    if (go) openFindHit(app, hit);
+    if (go) openFindHit(app, hit, found);
 }

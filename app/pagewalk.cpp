@@ -2,6 +2,8 @@
 #include "app/pagewalk.h"
 
 #include <deque>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/application.h"
@@ -18,35 +20,54 @@ std::string upperName(const char* name) {
     return text;
 }
 
-void tMemberIndex::build() {
-    names.clear();
-    if (!archiveFile) return;
-    std::unordered_set<std::string> seen;
-    archiveFile->reset();
-    archiveFile->seek(0);
-    const uint32_t fileSize = archiveFile->getSize();
-    uint32_t start = 0;
-    tArchiveRecord record;
-    while (archiveFile->status == 0) {
-        if (!readArchiveRecord(archiveFile, start, fileSize, record)) break;
-        if (record.fault == rfEmptyName) break;
-        if (record.type == artMember && record.complete) {
-            std::string key = upperName(record.name);
-            // The first record of a name wins: a damaged one hides the rest.
-            if (seen.insert(key).second && record.fault != rfShort && record.fault != rfOversized)
-                names.insert(key);
-        }
-        if (archiveFile->status != 0) break;
-        uint32_t next;
-        if (!nextArchiveRecord(record, next)) break;
-        archiveFile->seek(next);
-        start = next;
+namespace {
+
+// The first record of each name, where it starts, and whether it is sound.
+class cIndexVisitor : public cArchiveVisitor {
+public:
+    explicit cIndexVisitor(std::unordered_map<std::string, uint32_t>& into) : records(into) {}
+
+    bool visit(cStream*, const tArchiveRecord& record) override {
+        // What a member stream passes by, the index passes by too.
+        if (record.type != artMember || !record.complete || record.fault == rfEmptyName) return true;
+        std::string key = upperName(record.name);
+        // The first record of a name wins: a damaged one hides the rest.
+        if (seen.insert(key).second && record.fault != rfShort && record.fault != rfOversized)
+            records.emplace(std::move(key), record.start);
+        return true;
     }
+
+private:
+    std::unordered_map<std::string, uint32_t>& records;
+    std::unordered_set<std::string> seen;
+};
+
+}  // namespace
+
+void tMemberIndex::build() {
+    records.clear();
+    if (!archiveFile) return;
+    cIndexVisitor visitor(records);
+    walkArchive(archiveFile, visitor);
     // Member streams start from a clean file.
     archiveFile->reset();
 }
 
-bool tMemberIndex::has(const char* name) const { return name && names.count(upperName(name)) != 0; }
+bool tMemberIndex::has(const char* name) const { return name && records.count(upperName(name)) != 0; }
+
+bool tMemberIndex::recordOf(const char* name, uint32_t& start) const {
+    if (!name) return false;
+    const auto found = records.find(upperName(name));
+    if (found == records.end()) return false;
+    start = found->second;
+    return true;
+}
+
+cHtmlDocument* tMemberIndex::openPage(const char* name, cHtmlDiagnostics* diagnostics) const {
+    uint32_t start = 0;
+    if (!recordOf(name, start)) return nullptr;
+    return new cHtmlDocument(name, new cArchiveStream(name, start), diagnostics);
+}
 
 namespace {
 
@@ -64,7 +85,8 @@ const uint16_t sectionCommands[] = {cmEditor, cmArticles, cmIviews, cmChartz};
 }  // namespace
 
 void walkIssuePages(const tMemberIndex& members,
-                    const std::function<bool(const char* page, uint16_t section, cHtmlDocument* document)>& visit) {
+                    const std::function<bool(const char* page, uint16_t section, cHtmlDocument* document)>& visit,
+                    tPageLinks* links) {
     struct tPending {
         std::string name;
         uint16_t section;
@@ -87,10 +109,52 @@ void walkIssuePages(const tMemberIndex& members,
         tPending page = pending.front();
         pending.pop_front();
         tLinkSink sink;
-        cHtmlDocument* document = new cHtmlDocument(page.name.c_str(), &sink);
+        cHtmlDocument* document = members.openPage(page.name.c_str(), &sink);
         const bool goOn = visit(page.name.c_str(), page.section, document);
         destroy(document);
+        if (links) (*links)[upperName(page.name.c_str())] = sink.links;
         if (!goOn) return;
         for (const std::string& link : sink.links) queue(link, page.section);
     }
+}
+
+uint16_t sectionOfPage(const tMemberIndex& members, tPageLinks& links, const char* page, uint16_t openSection) {
+    const std::string wanted = upperName(page);
+    if (!members.has(page)) return 0;
+    std::vector<uint16_t> order;
+    if (findSection(openSection)) order.push_back(openSection);
+    for (uint16_t command : sectionCommands)
+        if (command != openSection) order.push_back(command);
+    findHtmlFont();
+    for (uint16_t command : order) {
+        // The section's own walk: breadth first from its two pages, as the
+        // search walks them, through members the archive holds.
+        std::deque<std::string> pending;
+        std::unordered_set<std::string> queued;
+        bool reached = false;
+        auto queue = [&](const std::string& name) {
+            if (!members.has(name.c_str())) return;
+            std::string key = upperName(name.c_str());
+            if (key == wanted) reached = true;
+            if (queued.insert(key).second) pending.push_back(name);
+        };
+        const tSection* s = findSection(command);
+        queue(s->firstPage);
+        queue(s->contentsPage);
+        while (!reached && !pending.empty()) {
+            const std::string name = pending.front();
+            pending.pop_front();
+            const std::string key = upperName(name.c_str());
+            auto known = links.find(key);
+            if (known == links.end()) {
+                // A page the search did not read: its links are read now, once.
+                tLinkSink sink;
+                destroy(members.openPage(name.c_str(), &sink));
+                known = links.emplace(key, std::move(sink.links)).first;
+            }
+            for (const std::string& link : known->second) queue(link);
+        }
+        if (reached) return command;
+    }
+    return 0;
 }

@@ -153,6 +153,25 @@ bool cSoundArchiveVisitor::visit(cStream*, const tArchiveRecord& record) {
 
 namespace {
 
+// Decodes the member whose fields `file` stands just behind into `data`.
+void decodeMember(cStream* file, const tArchiveRecord& record, cMemoryStream* data) {
+    if (record.method == amStored) {
+        data->copyFrom(file, record.memberSize);
+    } else if (record.method == amLzw) {
+        lzwRestartDecoder(16383, 256);
+        lzwDecode(file, data, record.memberSize);
+        lzwEndMember();
+    }
+    // Any other method: found, and empty.
+}
+
+// The wanted name as the walk compares it: cut to the name buffer, upper-cased.
+void wantedName(const char* memberName, char (&wanted)[kArchiveNameMax + 1]) {
+    std::strncpy(wanted, memberName, kArchiveNameMax);
+    wanted[kArchiveNameMax] = '\0';
+    archiveUpperCase(wanted);
+}
+
 // Finds a member by its upper-cased name and decodes it into `data`. The
 // first record of the name wins, damaged or not.
 class cMemberFinder : public cArchiveVisitor {
@@ -167,14 +186,7 @@ public:
         archiveUpperCase(name);
         if (std::strcmp(name, wanted) != 0) return true;
         if (record.fault == rfShort || record.fault == rfOversized) return false;
-        if (record.method == amStored) {
-            data->copyFrom(file, record.memberSize);
-        } else if (record.method == amLzw) {
-            lzwRestartDecoder(16383, 256);
-            lzwDecode(file, data, record.memberSize);
-            lzwEndMember();
-        }
-        // Any other method: found, and empty.
+        decodeMember(file, record, data);
         found = true;
         return false;
     }
@@ -188,14 +200,40 @@ private:
 
 cArchiveStream::cArchiveStream(const char* memberName) {
     if (!memberName) memberName = "";
-    char wanted[kArchiveNameMax + 1];
-    std::strncpy(wanted, memberName, kArchiveNameMax);
-    wanted[kArchiveNameMax] = '\0';
-    archiveUpperCase(wanted);
-
     memberData = new cMemoryStream(0, 0x10000);
     if (!archiveFile) return;
+    openByWalk(memberName);
+}
 
+cArchiveStream::cArchiveStream(const char* memberName, uint32_t recordStart) {
+    if (!memberName) memberName = "";
+    memberData = new cMemoryStream(0, 0x10000);
+    if (!archiveFile) return;
+    char wanted[kArchiveNameMax + 1];
+    wantedName(memberName, wanted);
+    archiveFile->reset();
+    archiveFile->seek(recordStart);
+    tArchiveRecord record;
+    const uint32_t fileSize = archiveFile->getSize();
+    // The record must still be a sound member of that name; anything else
+    // (a position from another file) is answered by the walk, as ever.
+    if (archiveFile->getPos() == recordStart && recordStart < fileSize &&
+        readArchiveRecord(archiveFile, recordStart, fileSize, record) && record.type == artMember &&
+        record.complete && record.fault != rfEmptyName && record.fault != rfShort && record.fault != rfOversized &&
+        archiveFile->status == 0) {
+        archiveUpperCase(record.name);
+        if (std::strcmp(record.name, wanted) == 0) {
+            decodeMember(archiveFile, record, memberData);
+            memberData->seek(0);
+            return;
+        }
+    }
+    openByWalk(memberName);
+}
+
+void cArchiveStream::openByWalk(const char* memberName) {
+    char wanted[kArchiveNameMax + 1];
+    wantedName(memberName, wanted);
     cMemberFinder finder(wanted, memberData);
     walkArchive(archiveFile, finder);
     memberData->seek(0);

@@ -106,6 +106,11 @@ public:
     cMemoryStream* memberData = nullptr;
 
     explicit cArchiveStream(const char* memberName);
+    // The member whose record starts at recordStart, as a walk of the archive
+    // found it (tMemberIndex keeps these), decoded without walking again. A
+    // record there that is not a sound member of that name sends the open to
+    // the walk above.
+    cArchiveStream(const char* memberName, uint32_t recordStart);
     ~cArchiveStream() override;
 
     uint32_t getPos() override;
@@ -115,4 +120,8 @@ public:
     void seek(uint32_t pos) override;
     void truncate() override {}
     void write(const void* buffer, uint32_t count) override { (void)buffer; (void)count; }
+
+private:
+    // Walks from the first record; a name not found ends with the fatal report.
+    void openByWalk(const char* memberName);
 };

@@ -1,5 +1,7 @@
-// Speed of find: a search of the sample issue (goal: at most 50 ms), and of a
-// generated issue of about 10 MB, walked whole (no hit) and stopped at 50 hits.
+// Speed of find: a search of the sample issue (goal: at most 50 ms), of a
+// generated issue of about 10 MB, walked whole (no hit) and stopped at 50 hits,
+// and of generated issues of 1,000 and 10,000 short pages walked whole, whose
+// times should grow with the number of pages and no faster.
 //
 //   find_bench [--benchmark_...]   (Google Benchmark's options)
 //
@@ -10,7 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/pagesearch.h"
 #include "archive/archive.h"
@@ -56,6 +60,45 @@ std::string largeIssue(int pages) {
         archive += member("ARTICLES\\page" + std::to_string(p) + ".htm", page);
     }
     return archive;
+}
+
+// The four sections' pages and `pages` short pages (about 600 bytes each),
+// all linked from the articles' contents page.
+std::string manyPagesIssue(int pages) {
+    std::string archive;
+    std::string contents;
+    for (int p = 0; p < pages; ++p) contents += "<a href=\"page" + std::to_string(p) + ".htm\">Page</a><br>\n";
+    archive += member("ARTICLES\\articles.htm", contents);
+    for (const char* name : {"ARTICLES\\blank2.htm", "ARTICLES\\editor.htm", "ARTICLES\\article.#00",
+                             "ARTICLES\\iviews.htm", "ARTICLES\\iview.#00", "ARTICLES\\blank.htm",
+                             "ARTICLES\\chartz.htm"})
+        archive += member(name, "<title>Section</title>\nA short page<br>\n");
+    for (int p = 0; p < pages; ++p) {
+        std::string page = "<title>Page " + std::to_string(p) + "</title>\n";
+        for (int line = 0; line < 8; ++line)
+            page += "This is line " + std::to_string(line) + " of a short page of the issue<br>\n";
+        archive += member("ARTICLES\\page" + std::to_string(p) + ".htm", page);
+    }
+    return archive;
+}
+
+// A temporary file holding bytes, removed when the bench ends; empty on failure.
+std::string temporaryIssue(const std::string& bytes) {
+    char name[] = "/tmp/kelmo-find-bench-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return "";
+    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    if (!written) {
+        std::remove(name);
+        return "";
+    }
+    static std::vector<std::string> made;
+    if (made.empty()) std::atexit([] {
+            for (const std::string& file : made) std::remove(file.c_str());
+        });
+    made.push_back(name);
+    return name;
 }
 
 // archiveFile over a file for the life of the object.
@@ -118,6 +161,21 @@ void BM_FindLargeIssue(benchmark::State& state, const char* query) {
 }
 BENCHMARK_CAPTURE(BM_FindLargeIssue, walked_whole, "zebra")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindLargeIssue, stopped_at_50_hits, "long page")->Unit(benchmark::kMillisecond);
+
+// A query found nowhere: every page of the issue is read.
+void BM_FindManyPages(benchmark::State& state) {
+    static std::map<int, std::string> paths;
+    const int pages = static_cast<int>(state.range(0));
+    std::string& path = paths[pages];
+    if (path.empty()) path = temporaryIssue(manyPagesIssue(pages));
+    if (path.empty()) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    findIn(state, path, "zebra");
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_FindManyPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

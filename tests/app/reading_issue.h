@@ -82,7 +82,9 @@ struct tReadingIssue : process::tTempDir {
     bool ready() const { return !sampleAssets().empty(); }
 
     // Runs the reader headless on the script with the state under this folder.
-    process::tResult run(const std::string& script, std::map<std::string, std::string> env = {}) const {
+    // args go after "/nosound" (a mode's switch, say).
+    process::tResult run(const std::string& script, std::map<std::string, std::string> env = {},
+                         const std::vector<std::string>& args = {}) const {
         write("s.txt", script);
         process::tOptions options;
         options.cwd = path();
@@ -90,7 +92,9 @@ struct tReadingIssue : process::tTempDir {
                        {"KELMO_TIME", "10:00:00"}, {"XDG_STATE_HOME", stateHome()}};
         for (const auto& [k, v] : env) options.env[k] = v;
         options.unset = {"KELMO_AUDIO_OUT", "IMSSETUP"};
-        return process::run({KELMO_BINARY, "/nosound"}, options);
+        std::vector<std::string> command = {KELMO_BINARY, "/nosound"};
+        command.insert(command.end(), args.begin(), args.end());
+        return process::run(command, options);
     }
 };
 
