@@ -10,17 +10,23 @@
 #include "archive/lzw.h"
 #include "core/log.h"
 #include "kelmodat.h"
+#include "platform/terminal_text.h"
 
 namespace kelmodat {
 
 namespace {
 
+// The message is made whole first, so that the names in it (from archives,
+// from the command line) reach the terminal with their controls escaped.
 void say(const char* prefix, const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
     std::fflush(stdout);
-    std::fputs("kelmodat: ", stderr);
-    std::fputs(prefix, stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "kelmodat: %s%s\n", prefix, platform::terminalText(text).c_str());
 }
 
 }  // namespace
