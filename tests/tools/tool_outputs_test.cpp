@@ -422,6 +422,35 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"kelmo.dat"}, 2, "one of the files it reads"}));
 
+// Standard output appended to the archive itself: what a command prints
+// would damage it, so it prints nothing.
+TEST(KelmodatOutput, NoCommandPrintsIntoItsOwnArchive) {
+    for (const std::vector<std::string> args : {std::vector<std::string>{"list"}, {"cat", "a.txt"},
+                                                {"dump", "ARTICLES\\blank.htm"}, {"verify"}}) {
+        SCOPED_TRACE(args[0]);
+        process::tTempDir t;
+        fs::copy_file(sampleArchive, t.file("kelmo.dat"));
+        const std::string before = process::readFile(t.file("kelmo.dat"));
+        process::tSpawn how;
+        how.argv = {KELMODAT_BINARY, args[0], t.file("kelmo.dat")};
+        how.argv.insert(how.argv.end(), args.begin() + 1, args.end());
+        how.out = ::open(t.file("kelmo.dat").c_str(), O_WRONLY | O_APPEND);
+        how.err = ::open(t.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        how.in = ::open("/dev/null", O_RDONLY);
+        const pid_t child = process::spawn(how);
+        ::close(how.in);
+        ::close(how.out);
+        ::close(how.err);
+        ASSERT_GT(child, 0);
+        int raw = 0;
+        ::waitpid(child, &raw, 0);
+        EXPECT_EQ(process::exitStatus(raw), 2);
+        EXPECT_EQ(t.read("err.txt"), "kelmodat: " + args[0] + ": standard output is " + t.file("kelmo.dat") +
+                                         ", the archive it reads\n");
+        EXPECT_TRUE(process::readFile(t.file("kelmo.dat")) == before);
+    }
+}
+
 // ---- an interrupted pack ----
 
 class PackInterrupted : public ::testing::TestWithParam<int> {};

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "kelmodat.h"
 #include "platform/terminal_text.h"
+#include "tools/file_identity.h"
 
 namespace kelmodat {
 
@@ -76,6 +77,14 @@ const char* unsafeName(const std::string& name) {
         from = to + 1;
     }
     return nullptr;
+}
+
+bool standardOutputIsArchive(const char* command, const std::string& archive) {
+    struct stat out;
+    if (::fstat(STDOUT_FILENO, &out) != 0) return false;
+    if (!tools::sameFile(tools::tFileIdentity{true, out.st_dev, out.st_ino}, tools::identityOf(archive))) return false;
+    error("%s: standard output is %s, the archive it reads", command, archive.c_str());
+    return true;
 }
 
 tOpenArchive::~tOpenArchive() {

@@ -65,6 +65,7 @@ int kelmodatDump(int argc, char** argv) {
         std::fputs(usageText, stderr);
         return 2;
     }
+    if (kelmodat::standardOutputIsArchive("dump", argv[0])) return 2;
     kelmodat::tOpenArchive archive;
     if (!archive.open(argv[0])) return 1;
     // The fonts and the page are checked first; a picture the page names that

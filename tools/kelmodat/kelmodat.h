@@ -33,6 +33,11 @@ std::string upper(std::string text);
 // drive letter, a ".." part...), or none when it can.
 const char* unsafeName(const std::string& name);
 
+// True, after a message, when standard output is the archive itself
+// (appended to it, "kelmodat list kelmo.dat >> kelmo.dat", the listing would
+// damage it). The command then ends with status 2.
+bool standardOutputIsArchive(const char* command, const std::string& archive);
+
 struct tMember {
     tArchiveRecord record;
     std::string name;       // as the reader sees it (up to a zero byte)

@@ -32,6 +32,7 @@ int kelmodatList(int argc, char** argv) {
         std::fputs(usageText, stderr);
         return 2;
     }
+    if (kelmodat::standardOutputIsArchive("list", argv[0])) return 2;
     kelmodat::tOpenArchive archive;
     if (!archive.open(argv[0])) return 1;
     const std::string totalLabel = std::to_string(archive.members.size()) +

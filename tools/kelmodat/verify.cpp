@@ -344,6 +344,7 @@ int kelmodatVerify(int argc, char** argv) {
         std::fputs(usageText, stderr);
         return 2;
     }
+    if (kelmodat::standardOutputIsArchive("verify", archivePath)) return 2;
     errno = 0;
     auto* file = new cFileStream(archivePath, "rb");
     if (file->status != 0) {
