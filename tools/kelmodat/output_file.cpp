@@ -181,7 +181,7 @@ bool tOutputFile::prepare(int dir, const std::string& name, bool links) {
         std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelmodat.XXXXXX";
         {
             tHeldSignals held;
-            fd = ::mkstemp(scratch.data());
+            fd = ::mkostemp(scratch.data(), O_CLOEXEC);
             if (fd >= 0) ::unlink(scratch.c_str());
         }
         if (fd < 0) {
