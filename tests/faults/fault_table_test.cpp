@@ -423,6 +423,16 @@ std::vector<tRow> rows() {
                  expectNoTerminalControls(o.err);
              }});
     }
+    // The files of snap and memory are the script's text too.
+    add({"snap and memory files with escape sequences that cannot be written", nullptr,
+         [](tRun& r) { r.script = "wait 10\nsnap no\x1b]0;owned\x07/a.png\nmemory no\x9b" "2J/m.txt\n"; },
+         [](const tRun&, const tOutcome& o) {
+             EXPECT_NE(o.err.find("script.txt:2: cannot write the snapshot 'no\\x1b]0;owned\\x07/a.png'"),
+                       std::string::npos)
+                 << o.err;
+             EXPECT_NE(o.err.find("script.txt:3: cannot append to 'no\\x9b2J/m.txt'"), std::string::npos) << o.err;
+             expectNoTerminalControls(o.err);
+         }});
     add({"a script whose name has escape sequences", nullptr, nullptr,
          [](const tRun&, const tOutcome& o) {
              EXPECT_EQ(o.status, 2);
