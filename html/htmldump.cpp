@@ -24,7 +24,9 @@ void putText(std::string& out, const char* text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            // Controls, C1 ones among them, as escapes: the JSON says the
+            // same and a terminal showing it takes none of them as a command.
             out += "\\u00";
             out += hex[c >> 4];
             out += hex[c & 15];

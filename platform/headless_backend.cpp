@@ -13,6 +13,7 @@
 #include "platform/close_request.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
+#include "platform/terminal_text.h"
 #include "platform/poll_hook.h"
 #include "platform/time_listeners.h"
 
@@ -272,7 +273,8 @@ void cHeadlessBackend::snap(const tScriptCommand& c) {
     else if (!writePng(c.file.c_str()))
         problem = "cannot write the snapshot";
     if (problem) {
-        std::fprintf(stderr, "%s:%d: %s '%s'\n", script.name().c_str(), c.line, problem, c.file.c_str());
+        std::fprintf(stderr, "%s:%d: %s '%s'\n", terminalText(script.name()).c_str(), c.line, problem,
+                     terminalText(c.file).c_str());
         std::fflush(stderr);
     }
 }
@@ -303,7 +305,8 @@ void cHeadlessBackend::noteMemory(const tScriptCommand& c) {
         written = std::fclose(out) == 0 && written;
     }
     if (!written) {
-        std::fprintf(stderr, "%s:%d: cannot append to '%s'\n", script.name().c_str(), c.line, c.file.c_str());
+        std::fprintf(stderr, "%s:%d: cannot append to '%s'\n", terminalText(script.name()).c_str(), c.line,
+                     terminalText(c.file).c_str());
         std::fflush(stderr);
     }
 }
@@ -338,7 +341,7 @@ void cHeadlessBackend::giveUp(const char* why) {
     if (awaiting != tAwait::nothing || at == commands.size()) at = at > 0 ? at - 1 : 0;
     std::fflush(stdout);
     if (!ended && at < commands.size())
-        std::fprintf(stderr, "%s:%d: %s\n", script.name().c_str(), commands[at].line, why);
+        std::fprintf(stderr, "%s:%d: %s\n", terminalText(script.name()).c_str(), commands[at].line, why);
     else
         std::fprintf(stderr, "kelmo: %s\n", why);
     std::fflush(stderr);

@@ -12,6 +12,14 @@ bool writePng565(const std::string& path, const uint16_t* pixels, int width, int
     if (!pixels || width <= 0 || height <= 0) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
+    bool ok = writePng565(file, pixels, width, height);
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+bool writePng565(std::FILE* file, const uint16_t* pixels, int width, int height) {
+    if (!file || !pixels || width <= 0 || height <= 0) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     // Declared before setjmp so that it survives a longjmp back here.
@@ -37,8 +45,7 @@ bool writePng565(const std::string& path, const uint16_t* pixels, int width, int
         ok = true;
     }
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::remove(path.c_str());
+    if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
     return ok;
 }
 

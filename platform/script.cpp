@@ -11,6 +11,7 @@
 
 #include "platform/pc_keys.h"
 #include "platform/screenshot.h"
+#include "platform/terminal_text.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -79,9 +80,9 @@ bool parseButton(const std::string& text, uint16_t& button) {
     return true;
 }
 
-// A word of a bad line as the message shows it: control characters (NUL and
-// escape sequences among them) as \xHH, and no more than a short piece of
-// a long word, cut where a character starts.
+// A word of a bad line as the message shows it: with its control characters
+// escaped (terminalText), and no more than a short piece of a long word, cut
+// where a character starts.
 std::string shown(const std::string& word) {
     constexpr size_t most = 32;
     size_t length = word.size();
@@ -90,20 +91,7 @@ std::string shown(const std::string& word) {
         length = most;
         while (length > 0 && (static_cast<unsigned char>(word[length]) & 0xC0) == 0x80) --length;
     }
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(word[i]);
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (cut) out += "...";
-    return out;
+    return terminalText(std::string_view(word).substr(0, length)) + (cut ? "..." : "");
 }
 
 bool endsWithPng(const std::string& file) {
@@ -161,7 +149,7 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
         if (!line.empty() && line.back() == '\r') line.pop_back();
 
         auto fail = [&](const std::string& message) {
-            error = name + ":" + std::to_string(lineNumber) + ": " + message;
+            error = terminalText(name) + ":" + std::to_string(lineNumber) + ": " + message;
             list.clear();
             return false;
         };
@@ -260,7 +248,7 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
 
 bool cScript::load(const std::string& path, std::string& error) {
     auto fail = [&](int code) {
-        error = path + ": cannot read the script (" + std::strerror(code) + ")";
+        error = terminalText(path) + ": cannot read the script (" + std::strerror(code) + ")";
         return false;
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -48,6 +48,12 @@ struct tRun {
     }
 };
 
+// Nothing a terminal could take as a command: no C0 control but the line
+// ends, no DEL, no C1 control (0x80-0x9F, alone or in UTF-8).
+void expectNoTerminalControls(const std::string& text) {
+    for (unsigned char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && (c < 0x7F || c > 0x9F))) << int(c);
+}
+
 struct tRow {
     std::string name;
     // Damage to the members, before they are written.
@@ -407,7 +413,9 @@ std::vector<tRow> rows() {
     };
     for (const tBadScript& bad : {tBadScript{"with a NUL byte", std::string("move 1\0 2", 9)},
                                   tBadScript{"of a 1 MB word", "key " + std::string(1 << 20, 'w')},
-                                  tBadScript{"with escape sequences", "key \x1b[2J\x1b]0;owned\x07"}}) {
+                                  tBadScript{"with escape sequences", "key \x1b[2J\x1b]0;owned\x07"},
+                                  tBadScript{"with 8-bit CSI and OSC", "key \x9b" "2J\x9d" "0;owned\x07"},
+                                  tBadScript{"with CSI and OSC in UTF-8", "key \xc2\x9b" "2J\xc2\x9d" "0;owned"}}) {
         add({std::string("a script line ") + bad.name, nullptr,
              [line = bad.line](tRun& r) { r.script = "wait 10\n" + line + "\n"; },
              [](const tRun&, const tOutcome& o) {
@@ -415,9 +423,31 @@ std::vector<tRow> rows() {
                  EXPECT_EQ(o.out, "");
                  EXPECT_LT(o.err.size(), 200u) << "the bad word is echoed whole";
                  EXPECT_NE(o.err.find("script.txt:2: "), std::string::npos) << o.err;
-                 for (char c : o.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+                 expectNoTerminalControls(o.err);
              }});
     }
+    // The files of snap and memory are the script's text too.
+    add({"snap and memory files with escape sequences that cannot be written", nullptr,
+         [](tRun& r) { r.script = "wait 10\nsnap no\x1b]0;owned\x07/a.png\nmemory no\x9b" "2J/m.txt\n"; },
+         [](const tRun&, const tOutcome& o) {
+             EXPECT_NE(o.err.find("script.txt:2: cannot write the snapshot 'no\\x1b]0;owned\\x07/a.png'"),
+                       std::string::npos)
+                 << o.err;
+             EXPECT_NE(o.err.find("script.txt:3: cannot append to 'no\\x9b2J/m.txt'"), std::string::npos) << o.err;
+             expectNoTerminalControls(o.err);
+         }});
+    add({"a script whose name has escape sequences", nullptr, nullptr,
+         [](const tRun&, const tOutcome& o) {
+             EXPECT_EQ(o.status, 2);
+             EXPECT_NE(o.err.find("s\\x1b]0;owned\\x07\\x9b.txt:1: unknown command 'jump'"), std::string::npos) << o.err;
+             expectNoTerminalControls(o.err);
+         },
+         [](tRun& r) {
+             r.dir.write("s\x1b]0;owned\x07\x9b.txt", "jump\n");
+             tJob j = r.job();
+             j.env["KELMO_SCRIPT"] = r.dir.file("s\x1b]0;owned\x07\x9b.txt");
+             return runOne(j);
+         }});
     return table;
 }
 

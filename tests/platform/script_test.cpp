@@ -136,7 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
         tBadCase{"snap shot.jpg", "s.txt:1: 'snap': 'shot.jpg' does not end in .png"},
         tBadCase{"snap .png", "s.txt:1: 'snap': '.png' does not end in .png"},
         tBadCase{"memory", "s.txt:1: 'memory' takes one argument, the file to append to"},
-        tBadCase{"memory a b", "s.txt:1: 'memory' takes one argument, the file to append to"}));
+        tBadCase{"memory a b", "s.txt:1: 'memory' takes one argument, the file to append to"},
+        tBadCase{"key \x9b" "2J\x9d" "0;x", "s.txt:1: 'key': unknown key '\\x9b2J\\x9d0;x'"},
+        tBadCase{"key \xc2\x9b" "2J\xc2\x9d", "s.txt:1: 'key': unknown key '\\xc2\\x9b2J\\xc2\\x9d'"},
+        tBadCase{"wheel \x1b[2J\x07", "s.txt:1: 'wheel': '\\x1b[2J\\x07' is neither up nor down"}));
+
+// The script's own name reaches the terminal in every message, escaped too.
+TEST(ScriptLines, TheScriptsNameIsShownEscaped) {
+    cScript script;
+    std::string error;
+    EXPECT_FALSE(script.parse("s\x1b]0;x\x07\x9b.txt", "jump", error));
+    EXPECT_EQ(error, "s\\x1b]0;x\\x07\\x9b.txt:1: unknown command 'jump'");
+    process::tTempDir dir;
+    EXPECT_FALSE(script.load(dir.file("gone\x1b[2J.txt"), error));
+    EXPECT_EQ(error, dir.file("gone\\x1b[2J.txt") + ": cannot read the script (No such file or directory)");
+}
 
 TEST(ScriptLines, CommandsRememberTheirLine) {
     cScript script;

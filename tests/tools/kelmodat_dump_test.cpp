@@ -131,11 +131,29 @@ TEST(KelmodatDump, AMissingPageIsAnErrorNamingIt) {
     EXPECT_NE(r.err.find("ARTICLES\\gone.htm"), std::string::npos) << r.err;
 }
 
-TEST(KelmodatDump, AMissingPictureIsAnErrorNamingIt) {
-    process::tResult r = dump(withFonts({{"ARTICLES\\p.htm", "a<img src=nothere.bmp>"}}), "ARTICLES\\p.htm");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Unable to open archive file - ARTICLES\\nothere.bmp"), std::string::npos) << r.err;
+// As render does: a picture the archive lacks is one warning line naming it,
+// left out of the document, and the rest of the page is dumped.
+TEST(KelmodatDump, AMissingPictureIsReportedAndLeftOut) {
+    for (const char* width : {"", "--width"}) {
+        SCOPED_TRACE(width);
+        process::tTempDir dir;
+        dir.write("kelmo.dat", fixture::archive(withFonts(
+                                   {{"ARTICLES\\p.htm", "before<img src=nothere.bmp>after<img src=gone.bmp>end"}})));
+        std::vector<std::string> argv = {KELMODAT_BINARY, "dump", dir.file("kelmo.dat"), "ARTICLES\\p.htm"};
+        if (*width) argv.insert(argv.end(), {"--width", "400"});
+        process::tResult r = process::run(argv);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "kelmodat: warning: " + dir.file("kelmo.dat") +
+                             ": ARTICLES\\p.htm:1: no picture ARTICLES\\nothere.bmp, left out\n"
+                             "kelmodat: warning: " + dir.file("kelmo.dat") +
+                             ": ARTICLES\\p.htm:1: no picture ARTICLES\\gone.bmp, left out\n");
+        bool ok = false;
+        json::tValue doc = json::parse(r.out, ok);
+        ASSERT_TRUE(ok) << r.out;
+        EXPECT_NE(r.out.find("\"before\""), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"end\""), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\"image\""), std::string::npos) << r.out;
+    }
 }
 
 TEST(KelmodatDump, AMissingFontIsAnErrorNamingIt) {

@@ -466,13 +466,16 @@ TEST(Kelmodat, PackRefusesNamesTheReaderCannotTellApart) {
     EXPECT_FALSE(t.exists("kelmo.dat"));
 }
 
-TEST(Kelmodat, PackLeavesTheArchiveItselfOut) {
+// An archive inside the folder it packs would be one of its own members, or
+// be written over one of them: it is refused, and the folder stays as it was.
+TEST(Kelmodat, PackRefusesAnArchiveInsideItsFolder) {
     process::tTempDir t;
     writeFile(t.file("tree/a.txt"), "a");
-    ASSERT_EQ(kelmodat({"pack", t.file("tree"), "-o", t.file("tree/kelmo.dat")}).status, 0);
-    const std::string first = readFile(t.file("tree/kelmo.dat"));
-    ASSERT_EQ(kelmodat({"pack", t.file("tree"), "-o", t.file("tree/kelmo.dat")}).status, 0);
-    EXPECT_TRUE(readFile(t.file("tree/kelmo.dat")) == first);
+    auto r = kelmodat({"pack", t.file("tree"), "-o", t.file("tree/kelmo.dat")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kelmodat: pack: " + t.file("tree/kelmo.dat") + " lies inside the folder it packs, " +
+                         t.file("tree") + "\n");
+    EXPECT_EQ(tree(t.file("tree")).size(), 1u);
 }
 
 TEST(Kelmodat, HelpAndUsage) {

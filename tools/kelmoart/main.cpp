@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pictures.h"
+#include "tools/file_identity.h"
 
 namespace {
 
@@ -106,12 +107,14 @@ int main(int argc, char** argv) {
     }
 
     art::cSftFont label, sans, sansBold, system;
+    std::vector<std::string> fontFiles;  // the files read, which no output may be
     auto loadFont = [&](art::cSftFont& font, const char* file) {
         std::string error;
         for (const std::string& dir : fontDirs) {
             std::string path = dir + "/" + file;
             if (std::ifstream(path).good()) {
                 if (!font.load(path, error)) fail(error);
+                fontFiles.push_back(path);
                 return;
             }
         }
@@ -123,12 +126,19 @@ int main(int argc, char** argv) {
     loadFont(system, art::systemFontFile);
     const art::tFonts fonts{&label, &sans, &sansBold, &system};
 
+    auto isWanted = [&](const art::tItem& item) {
+        bool asked = wanted.empty();
+        for (const std::string& name : wanted) asked = asked || name == item.name;
+        return asked;
+    };
     for (const art::tItem& item : items) {
-        if (!wanted.empty()) {
-            bool asked = false;
-            for (const std::string& name : wanted) asked = asked || name == item.name;
-            if (!asked) continue;
-        }
+        if (!isWanted(item)) continue;
+        const std::string path = out + "/" + item.member;
+        for (const std::string& font : fontFiles)
+            if (tools::sameFile(path, font)) fail(path + " is the font file " + font + " it reads");
+    }
+    for (const art::tItem& item : items) {
+        if (!isWanted(item)) continue;
         std::string bytes = item.make(fonts);
         std::string path = out + "/" + item.member;
         if (!makeFolders(path)) fail("cannot make the folder for " + path + ": " + std::strerror(errno));

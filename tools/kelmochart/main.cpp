@@ -12,6 +12,7 @@
 #include "tools/kelmochart/data.h"
 #include "tools/kelmochart/draw.h"
 #include "tools/kelmochart/pictures.h"
+#include "tools/file_identity.h"
 
 namespace {
 
@@ -235,6 +236,26 @@ int main(int argc, char** argv) {
     if (archive.empty() || fontPaths.empty() || modulePaths.size() != 2 || (images.empty() && !list && pages.empty())) {
         std::fputs(usageText, stderr);
         return 2;
+    }
+
+    // No output is one of the files read: each would be gone before it was read.
+    {
+        std::vector<std::string> inputs = fontPaths;
+        inputs.push_back(archive);
+        inputs.insert(inputs.end(), modulePaths.begin(), modulePaths.end());
+        std::vector<std::string> outputs;
+        for (const auto& [in, out] : pages) {
+            inputs.push_back(in);
+            outputs.push_back(out);
+        }
+        if (!images.empty())
+            for (const auto& picture : pictures) outputs.push_back(images + "/" + picture.file);
+        for (const auto& out : outputs)
+            for (const auto& in : inputs)
+                if (tools::sameFile(out, in)) {
+                    std::fprintf(stderr, "kelmochart: %s is %s, one of the files it reads\n", out.c_str(), in.c_str());
+                    return 2;
+                }
     }
 
     tFacts f;

@@ -28,6 +28,7 @@ int kelmodatCat(int argc, char** argv) {
         std::fputs(usageText, stderr);
         return 2;
     }
+    if (kelmodat::standardOutputIsArchive("cat", argv[first])) return 2;
     kelmodat::tOpenArchive archive;
     if (!archive.open(argv[first])) return 1;
     const kelmodat::tMember* member = archive.find(argv[first + 1]);

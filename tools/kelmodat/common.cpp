@@ -10,17 +10,24 @@
 #include "archive/lzw.h"
 #include "core/log.h"
 #include "kelmodat.h"
+#include "platform/terminal_text.h"
+#include "tools/file_identity.h"
 
 namespace kelmodat {
 
 namespace {
 
+// The message is made whole first, so that the names in it (from archives,
+// from the command line) reach the terminal with their controls escaped.
 void say(const char* prefix, const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
     std::fflush(stdout);
-    std::fputs("kelmodat: ", stderr);
-    std::fputs(prefix, stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "kelmodat: %s%s\n", prefix, platform::terminalText(text).c_str());
 }
 
 }  // namespace
@@ -70,6 +77,14 @@ const char* unsafeName(const std::string& name) {
         from = to + 1;
     }
     return nullptr;
+}
+
+bool standardOutputIsArchive(const char* command, const std::string& archive) {
+    struct stat out;
+    if (::fstat(STDOUT_FILENO, &out) != 0) return false;
+    if (!tools::sameFile(tools::tFileIdentity{true, out.st_dev, out.st_ino}, tools::identityOf(archive))) return false;
+    error("%s: standard output is %s, the archive it reads", command, archive.c_str());
+    return true;
 }
 
 tOpenArchive::~tOpenArchive() {

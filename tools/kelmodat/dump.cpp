@@ -7,6 +7,7 @@
 
 #include "archive/members.h"
 #include "graphics/font.h"
+#include "html/htmldiagnostics.h"
 #include "html/htmldocument.h"
 #include "html/htmldump.h"
 #include "html/htmlfont.h"
@@ -22,7 +23,26 @@ const char usageText[] =
     "lines with their alignment, background, size and elements (texts with font,\n"
     "colour, size and link; pictures with size and link). Texts are the page's\n"
     "bytes read as Latin-1. With --width, also the layout at a view W pixels wide, as\n"
-    "the page view works it out: the page's \"height\" and every line's \"rows\".\n";
+    "the page view works it out: the page's \"height\" and every line's \"rows\".\n"
+    "A picture the archive lacks is reported on standard error and left out.\n";
+
+// Reports each picture the page names that the archive lacks, one line on
+// standard error, and leaves it out so that the parse goes on (as render
+// checks its page).
+class tMissingPictures : public cHtmlDiagnostics {
+public:
+    tMissingPictures(const kelmodat::tOpenArchive& a, const char* page) : archive(a), page(page) {}
+    void warning(int32_t, const char*, const char*) override {}
+    bool picture(int32_t at, const char* path) override {
+        if (archive.find(path)) return true;
+        kelmodat::warning("%s: %s:%d: no picture %s, left out", archive.path.c_str(), page, at, path);
+        return false;
+    }
+
+private:
+    const kelmodat::tOpenArchive& archive;
+    const char* page;
+};
 
 }  // namespace
 
@@ -45,11 +65,11 @@ int kelmodatDump(int argc, char** argv) {
         std::fputs(usageText, stderr);
         return 2;
     }
+    if (kelmodat::standardOutputIsArchive("dump", argv[0])) return 2;
     kelmodat::tOpenArchive archive;
     if (!archive.open(argv[0])) return 1;
     // The fonts and the page are checked first; a picture the page names that
-    // the archive lacks ends the parse in the reader's fatal report, which
-    // kelmodat turns into its own error line.
+    // the archive lacks is reported and left out.
     for (const tFontMember& font : fontMembers)
         if (!archive.find(font.member)) {
             kelmodat::error("%s: no font member %s", archive.path.c_str(), font.member);
@@ -66,12 +86,14 @@ int kelmodatDump(int argc, char** argv) {
         return 1;
     }
     std::string json;
+    tMissingPictures check(archive, argv[1]);
+    auto* document = new cHtmlDocument(argv[1], &check);
     if (width > 0) {
-        auto* view = new cHtmlView(cRect(0, 0, static_cast<int32_t>(width) - 1, 0), argv[1], nullptr);
+        // The view owns the document.
+        auto* view = new cHtmlView(cRect(0, 0, static_cast<int32_t>(width) - 1, 0), document, nullptr);
         json = htmlLayoutJson(view);
         destroy(view);
     } else {
-        auto* document = new cHtmlDocument(argv[1]);
         json = htmlDocumentJson(document);
         destroy(document);
     }

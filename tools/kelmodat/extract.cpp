@@ -2,7 +2,9 @@
 // Nothing is written outside the folder: unsafe names are refused before
 // anything is written, folders are entered without following links, and each
 // file is written under a temporary name and renamed into place, so that a
-// link already standing there is replaced, never written through.
+// link already standing there is replaced, never written through. Only a
+// regular file is renamed over; a FIFO or a character device is written to,
+// anything else is refused. The archive itself is never written over.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +13,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "kelmodat.h"
+#include "tools/file_identity.h"
 
 namespace {
 
@@ -63,34 +65,11 @@ bool writeMember(int root, const std::string& name, const std::string& bytes) {
         ::close(dir);
         dir = sub;
     }
-    const std::string& leaf = path.back();
-    static std::mt19937 random(std::random_device{}());
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = ".kelmodat-" + std::to_string(random());
-        fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        kelmodat::error("%s: %s", name.c_str(), std::strerror(errno));
-        ::close(dir);
-        return false;
-    }
-    bool ok = kelmodat::writeAll(fd, bytes);
-    int e = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && ::renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        ::unlinkat(dir, temp.c_str(), 0);
-        kelmodat::error("%s: %s", name.c_str(), std::strerror(e));
-    }
+    kelmodat::tOutputFile file;
+    bool ok = file.openIn(dir, path.back(), name) && kelmodat::writeAll(file.fd, bytes);
+    if (!ok && file.fd >= 0) kelmodat::error("%s: %s", name.c_str(), std::strerror(errno));
+    ok = ok && file.commit();
+    file.abandon();
     ::close(dir);
     return ok;
 }
@@ -155,6 +134,19 @@ int kelmodatExtract(int argc, char** argv) {
             unsafe = true;
         }
     if (missing || unsafe) return 1;
+    // A member that would land on the archive (its own name, a hard link to
+    // it) is refused before anything is written.
+    const tools::tFileIdentity archiveId = tools::identityOf(archive.path);
+    for (const auto* m : chosen) {
+        std::string place = target;
+        for (const auto& part : parts(m->name)) place += "/" + part;
+        struct stat info;
+        if (::lstat(place.c_str(), &info) == 0 &&
+            tools::sameFile(tools::tFileIdentity{true, info.st_dev, info.st_ino}, archiveId)) {
+            kelmodat::error("extract: %s would be written over the archive it reads", m->name.c_str());
+            return 2;
+        }
+    }
 
     int root = ::open(target, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {

@@ -33,6 +33,11 @@ std::string upper(std::string text);
 // drive letter, a ".." part...), or none when it can.
 const char* unsafeName(const std::string& name);
 
+// True, after a message, when standard output is the archive itself
+// (appended to it, "kelmodat list kelmo.dat >> kelmo.dat", the listing would
+// damage it). The command then ends with status 2.
+bool standardOutputIsArchive(const char* command, const std::string& archive);
+
 struct tMember {
     tArchiveRecord record;
     std::string name;       // as the reader sees it (up to a zero byte)
@@ -57,6 +62,50 @@ public:
 
     std::string path;
     std::vector<tMember> members;  // the records of type 1, in file order
+};
+
+// A file the tool writes, made whole or not at all, that never replaces
+// anything but a regular file:
+// - a name of nothing yet, or of a regular file (also through links): written
+//   under a temporary name in the same folder ("kelmo.dat.XXXXXX") and renamed
+//   over it by commit(); the old file's permission bits are kept;
+// - a FIFO or a character device (also through links): written through, at
+//   commit(), from a scratch file that has no name;
+// - anything else (a folder, a socket, a block device, a link to nothing):
+//   refused.
+// The temporary file is removed when the output is abandoned, and on SIGTERM,
+// SIGHUP and SIGINT before the signal ends the tool. One output at a time.
+class tOutputFile {
+public:
+    tOutputFile() = default;
+    tOutputFile(const tOutputFile&) = delete;
+    tOutputFile& operator=(const tOutputFile&) = delete;
+    ~tOutputFile() { abandon(); }
+
+    // The file a user named; false after a message.
+    bool open(const std::string& path);
+    // The file leaf in the open folder dir (kept open by the caller until the
+    // commit), named shown in messages. A link standing there is replaced,
+    // never followed.
+    bool openIn(int dir, const std::string& leaf, const std::string& shown);
+    // Where the bytes go: a regular file, open for reading and writing.
+    int fd = -1;
+    // Puts the written file in place; false after a message, and then
+    // nothing is left of it.
+    bool commit();
+    // Drops what was written; the file named keeps what it had.
+    void abandon();
+
+private:
+    bool prepare(int dir, const std::string& leaf, bool replaceLinks);
+    std::string shown;
+    int folder = -1;       // the folder of the file named (ours to close when ownFolder)
+    bool ownFolder = false;
+    std::string leaf;      // its name there
+    std::string temp;      // the temporary file's name there, while it exists
+    bool replaceLinks = false;
+    mode_t mode = 0;
+    int through = -1;      // the FIFO or device written through
 };
 
 // Writes all of bytes to an open descriptor, going on after interruptions;

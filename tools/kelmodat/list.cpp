@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kelmodat.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -20,29 +21,6 @@ std::string methodName(uint8_t method) {
     return "method " + std::to_string(method);
 }
 
-// A name as it can be shown on a terminal: control characters (escape
-// sequences among them) as \r, \n, \t or \xHH.
-std::string shownName(const std::string& name) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : name) {
-        if (c >= 0x20 && c != 0x7F) {
-            out += static_cast<char>(c);
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 int kelmodatList(int argc, char** argv) {
@@ -54,15 +32,16 @@ int kelmodatList(int argc, char** argv) {
         std::fputs(usageText, stderr);
         return 2;
     }
+    if (kelmodat::standardOutputIsArchive("list", argv[0])) return 2;
     kelmodat::tOpenArchive archive;
     if (!archive.open(argv[0])) return 1;
     const std::string totalLabel = std::to_string(archive.members.size()) +
                                    (archive.members.size() == 1 ? " member" : " members");
     size_t width = totalLabel.size();
-    for (const auto& m : archive.members) width = std::max(width, shownName(m.name).size());
+    for (const auto& m : archive.members) width = std::max(width, platform::terminalText(m.name).size());
     uint64_t size = 0, stored = 0;
     for (const auto& m : archive.members) {
-        std::printf("%-*s %10u  %-9s %10u%s\n", static_cast<int>(width), shownName(m.name).c_str(), m.record.memberSize,
+        std::printf("%-*s %10u  %-9s %10u%s\n", static_cast<int>(width), platform::terminalText(m.name).c_str(), m.record.memberSize,
                     methodName(m.record.method).c_str(), m.record.dataLength, m.hidden ? "  (hidden)" : "");
         size += m.record.memberSize;
         stored += m.record.dataLength;

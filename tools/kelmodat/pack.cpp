@@ -15,6 +15,7 @@
 #include "archive/lzw.h"
 #include "core/stream.h"
 #include "kelmodat.h"
+#include "tools/file_identity.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,9 @@ const char usageText[] =
     "below DIR with backslashes (IMAGES\\logo.bmp), its case kept. Each member is\n"
     "stored LZW-compressed or as it is, whichever is smaller; --store and --lzw force\n"
     "one. Members are sorted by name, so the same tree gives the same archive byte\n"
-    "for byte. ARCHIVE is replaced only when the whole archive has been written.\n"
+    "for byte. ARCHIVE is replaced only when the whole archive has been written, and\n"
+    "only if it is a regular file; a FIFO or a character device is written to. ARCHIVE\n"
+    "may not lie inside DIR.\n"
     "--check decodes each compressed member again and compares it with its file.\n";
 
 struct tFile {
@@ -123,10 +126,12 @@ bool copyStored(int fd, uint32_t size, kelmodat::tDescriptorOutput& out, int& fa
     return true;
 }
 
-// Every file below dir, or false after a message.
-bool collect(const fs::path& dir, const fs::path& output, std::vector<tFile>& files) {
+// Every file below dir, or false after a message (refused: status 2 when
+// one of them is the archive being written, through a link).
+bool collect(const fs::path& dir, const fs::path& output, std::vector<tFile>& files, int& refusal) {
     std::error_code ec;
-    fs::path outputReal = fs::weakly_canonical(output, ec);
+    refusal = 1;
+    const tools::tFileIdentity outputId = tools::identityOf(output.string());
     fs::recursive_directory_iterator it(dir, ec), end;
     if (ec) {
         kelmodat::error("%s: %s", dir.c_str(), ec.message().c_str());
@@ -151,7 +156,11 @@ bool collect(const fs::path& dir, const fs::path& output, std::vector<tFile>& fi
             return false;
         }
         // The archive being written is not one of its own members.
-        if (!outputReal.empty() && fs::weakly_canonical(p, ec) == outputReal) continue;
+        if (tools::sameFile(tools::identityOf(p.string()), outputId)) {
+            kelmodat::error("pack: %s is %s, one of the files it packs", output.c_str(), p.c_str());
+            refusal = 2;
+            return false;
+        }
         std::string name;
         for (const auto& part : p.lexically_relative(dir)) {
             std::string s = part.string();
@@ -242,21 +251,23 @@ int kelmodatPack(int argc, char** argv) {
         return 1;
     }
 
+    // The archive is none of the files it is made from.
+    if (tools::insideFolder(outArg, dirArg)) {
+        kelmodat::error("pack: %s lies inside the folder it packs, %s", outArg, dirArg);
+        return 2;
+    }
     std::vector<tFile> files;
-    if (!collect(dir, output, files)) return 1;
+    int refused = 1;
+    if (!collect(dir, output, files, refused)) return refused;
 
     // Written beside the archive and renamed over it at the end: the archive
     // is never half there.
-    std::string temp = output.string() + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        kelmodat::error("%s: %s", outArg, std::strerror(errno));
-        return 1;
-    }
+    kelmodat::tOutputFile archive;
+    if (!archive.open(outArg)) return 1;
+    const int fd = archive.fd;
     auto abandon = [&](const char* what, const std::string& detail) {
         kelmodat::error("%s: %s", what, detail.c_str());
-        ::close(fd);
-        ::unlink(temp.c_str());
+        archive.abandon();
         return 1;
     };
     // Each member is encoded straight into the archive, piece by piece; when
@@ -335,19 +346,6 @@ int kelmodatPack(int argc, char** argv) {
     }
     // A stored member written over longer codes leaves their tail behind it.
     if (::ftruncate(fd, static_cast<off_t>(out.written)) != 0) return abandon(outArg, std::strerror(errno));
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0 || fsync(fd) != 0) return abandon(outArg, std::strerror(errno));
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        kelmodat::error("%s: %s", outArg, std::strerror(errno));
-        return 1;
-    }
-    if (std::rename(temp.c_str(), outArg) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        kelmodat::error("%s: %s", outArg, std::strerror(e));
-        return 1;
-    }
+    if (!archive.commit()) return 1;
     return 0;
 }

@@ -2,6 +2,8 @@
 // section's page view (or the contents view) of a video mode shows it, into
 // one tall PNG picture: the whole page from top to bottom over the desktop
 // picture as it stands behind that view, for proofing pages without the reader.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "html/htmlline.h"
 #include "html/htmlview.h"
 #include "kelmodat.h"
+#include "tools/file_identity.h"
 #include "platform/headless.h"
 #include "platform/png_file.h"
 #include "ui/event.h"
@@ -36,7 +39,8 @@ const char usageText[] =
     "contents view beside it): the view's width, the whole page from top to bottom in\n"
     "one picture at least one view high, over the desktop picture as it stands behind\n"
     "the view, repeated down the picture for every view height. The pointer is not\n"
-    "drawn. Missing pages, pictures and fonts are reported, and nothing is written.\n";
+    "drawn. Missing pages, pictures and fonts are reported, and nothing is written.\n"
+    "OUT.png may not be the archive itself.\n";
 
 constexpr const char* desktopMember = "IMAGES\\desktop.bmp";
 // The tallest picture drawn (about 175 MB of pixels at 1024 x 768).
@@ -112,6 +116,10 @@ int kelmodatRender(int argc, char** argv) {
     }
     const char* page = positional[1];
 
+    if (tools::sameFile(out, positional[0])) {
+        kelmodat::error("render: %s is the archive it reads", out);
+        return 2;
+    }
     kelmodat::tOpenArchive archive;
     if (!archive.open(positional[0])) return 1;
     for (const tFontMember& font : fontMembers)
@@ -224,9 +232,17 @@ int kelmodatRender(int argc, char** argv) {
                     sizeof(uint16_t) * width * static_cast<size_t>(b - a));
         a = b;
     }
-    if (!platform::writePng565(out, picture.data(), width, height)) {
+    kelmodat::tOutputFile output;
+    if (!output.open(out)) return 1;
+    const int fd = ::dup(output.fd);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file && fd >= 0) ::close(fd);
+    bool written = file && platform::writePng565(file, picture.data(), width, height);
+    if (file && std::fclose(file) != 0) written = false;
+    if (!written) {
+        output.abandon();
         kelmodat::error("render: cannot write %s", out);
         return 1;
     }
-    return 0;
+    return output.commit() ? 0 : 1;
 }

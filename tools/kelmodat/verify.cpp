@@ -22,6 +22,7 @@
 #include "html/htmldocument.h"
 #include "html/htmlparser.h"
 #include "kelmodat.h"
+#include "platform/terminal_text.h"
 #include "ui/curfile.h"
 
 namespace {
@@ -40,11 +41,11 @@ public:
 
     void error(const std::string& where, const std::string& text) {
         ++errors;
-        std::printf("error: %s: %s\n", where.c_str(), text.c_str());
+        std::printf("error: %s: %s\n", platform::terminalText(where).c_str(), platform::terminalText(text).c_str());
     }
     void warning(const std::string& where, const std::string& text) {
         ++warnings;
-        std::printf("warning: %s: %s\n", where.c_str(), text.c_str());
+        std::printf("warning: %s: %s\n", platform::terminalText(where).c_str(), platform::terminalText(text).c_str());
     }
 
     // Walks the records as the reader does. A damaged record ends the walk:
@@ -287,7 +288,7 @@ std::string currentPage = "archive";
 // Nothing of the check should reach the reader's fatal report; if it does,
 // it is one more error, and the end of the check.
 [[noreturn]] void verifyFatal(const char* text) {
-    std::printf("error: %s: %s\n", currentPage.c_str(), text);
+    std::printf("error: %s: %s\n", platform::terminalText(currentPage).c_str(), platform::terminalText(text).c_str());
     std::fflush(stdout);
     kelmodat::error("verify: stopped at the reader's fatal report");
     std::exit(1);
@@ -343,6 +344,7 @@ int kelmodatVerify(int argc, char** argv) {
         std::fputs(usageText, stderr);
         return 2;
     }
+    if (kelmodat::standardOutputIsArchive("verify", archivePath)) return 2;
     errno = 0;
     auto* file = new cFileStream(archivePath, "rb");
     if (file->status != 0) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_identity.h"
+
 namespace {
 
 const char usageText[] =
@@ -123,6 +125,7 @@ tOptions parseArgs(int argc, char** argv) {
     if (o.face.size() > 255) fail("the face name is longer than 255 bytes");
     if (o.outPath.empty()) fail("-o is required");
     if (o.baseline >= o.height) fail("--baseline must lie inside the cell");
+    if (tools::sameFile(o.outPath, o.fontPath)) fail(o.outPath + " is the font file it reads");
     return o;
 }
 
