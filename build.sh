@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libopenmpt-dev libfreetype-dev libpng-dev
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils imagemagick sox
+  xvfb xauth xdotool x11-utils openbox imagemagick sox
   ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev
   desktop-file-utils dpkg-dev file groff-base lintian
 )

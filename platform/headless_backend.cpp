@@ -48,6 +48,26 @@ void cHeadlessBackend::reset() {
     ended = false;
     endedAt = 0;
     pollsSinceEnd = 0;
+    windowW = windowH = 0;
+    smoothAsked = false;
+    pointerOnBorder = false;
+}
+
+void cHeadlessBackend::setWindowSize(int w, int h) {
+    windowW = w > 0 && h > 0 ? w : 0;
+    windowH = w > 0 && h > 0 ? h : 0;
+    smoothAsked = windowW && smoothScalingKept();
+}
+
+bool cHeadlessBackend::windowPicture(std::vector<uint16_t>& pixels, int& ww, int& wh) const {
+    if (!open || !windowW) return false;
+    cWindowScale scale;
+    scale.place(width, height, windowW, windowH, smoothAsked);
+    pixels.assign(static_cast<size_t>(windowW) * windowH, 0);
+    scale.drawAll(monitor(), pixels.data());
+    ww = windowW;
+    wh = windowH;
+    return true;
 }
 
 void cHeadlessBackend::follow(const cScript& s) {
@@ -125,7 +145,11 @@ void cHeadlessBackend::refreshMonitor() const {
 }
 
 bool cHeadlessBackend::writePng(const char* path) const {
-    return open && path && writePng565(path, monitor(), width, height);
+    if (!open || !path) return false;
+    std::vector<uint16_t> window;
+    int ww = 0, wh = 0;
+    if (windowPicture(window, ww, wh)) return writePng565(path, window.data(), ww, wh);
+    return writePng565(path, monitor(), width, height);
 }
 
 bool cHeadlessBackend::mouseReset() {
@@ -206,10 +230,20 @@ void cHeadlessBackend::takeCommands() {
                 pollsWithoutProgress = 0;
                 continue;
             case tScriptCommand::move:
-                pointer.moveTo(c.x, c.y);
+                if (windowW) {
+                    // A window position: over the border the pointer stays.
+                    cWindowScale scale;
+                    scale.place(width, height, windowW, windowH, smoothAsked);
+                    int fx = 0, fy = 0;
+                    pointerOnBorder = !open || !scale.toFrame(c.x, c.y, fx, fy);
+                    if (!pointerOnBorder) pointer.moveTo(fx, fy);
+                } else {
+                    pointer.moveTo(c.x, c.y);
+                }
                 break;
             case tScriptCommand::press:
-                pointer.buttons |= c.button;
+                // A press on the window's border does nothing.
+                if (!pointerOnBorder) pointer.buttons |= c.button;
                 break;
             case tScriptCommand::release:
                 pointer.buttons &= static_cast<uint16_t>(~c.button);
@@ -219,6 +253,13 @@ void cHeadlessBackend::takeCommands() {
                     // The screenshot key is the platform's: what the monitor
                     // shows is saved at once, and the buffer never sees it.
                     saveScreenshot(monitor(), width, height);
+                    ++next;
+                    continue;
+                }
+                if (windowW && c.charCode == 0 && c.scanCode == smoothKeyScanCode) {
+                    // F10 is the window's, as in the SDL window.
+                    smoothAsked = !smoothAsked;
+                    keepSmoothScaling(smoothAsked);
                     ++next;
                     continue;
                 }

@@ -14,6 +14,7 @@
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
 #include "platform/script.h"
+#include "platform/window_scale.h"
 
 namespace platform {
 
@@ -32,6 +33,15 @@ public:
     // an empty one) the close request is made.
     void follow(const cScript& script);
     void setTimeOfDay(int hours, int minutes, int seconds);
+    // The window the frame is shown in (KELMO_WINDOW), as the SDL window
+    // shows it: the script's positions are the window's, snapshots are of
+    // the whole window, border and all, and F10 switches between
+    // pixel-perfect and smooth. 0 x 0 (the default): no window, the frame
+    // itself.
+    void setWindowSize(int windowWidth, int windowHeight);
+    // What the window shows (the monitor scaled and placed in it, black
+    // around), windowWidth x windowHeight pixels; false without a window.
+    bool windowPicture(std::vector<uint16_t>& pixels, int& windowWidth, int& windowHeight) const;
     // Virtual time passes; the time listeners are told once.
     void advanceClock(uint32_t ms);
     cKeyBuffer& keys() { return keyBuffer; }
@@ -43,6 +53,7 @@ public:
         return open ? shown.data() : nullptr;
     }
     bool writePng(const char* path) const;
+    bool smoothScaling() const { return smoothAsked; }
 
     bool videoOpen(int width, int height) override;
     void videoClose() override;
@@ -85,6 +96,9 @@ private:
     mutable cDirtyRegion changed;
     int width = 0, height = 0;
     bool open = false;
+    int windowW = 0, windowH = 0;
+    bool smoothAsked = false;
+    bool pointerOnBorder = false;  // the script's last move went to the border
 
     cKeyBuffer keyBuffer;
     cMouseState pointer;

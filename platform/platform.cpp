@@ -121,6 +121,16 @@ bool startFromEnvironment(std::string& error) {
         }
         headlessBackend.setTimeOfDay(h, m, s);
     }
+    const char* window = std::getenv("KELMO_WINDOW");
+    if (window && *window) {
+        int w = 0, h = 0;
+        char end = 0;
+        if (std::sscanf(window, "%dx%d%c", &w, &h, &end) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+            error = std::string("KELMO_WINDOW: '") + window + "' is not a window size (WxH)";
+            return false;
+        }
+        headlessBackend.setWindowSize(w, h);
+    }
     cScript script;
     const char* path = std::getenv("KELMO_SCRIPT");
     if (path && *path && !script.load(path, error)) return false;

@@ -69,7 +69,10 @@ void cSdlBackend::prepare() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The close button is a request to the program, which ends by itself.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window's surface is a plain block of memory: the backend scales
+    // into it itself, and SDL would otherwise put a renderer behind it
+    // (software OpenGL on a machine without a driver for its GPU).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The first click into the window is a click for the reader.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
@@ -109,6 +112,7 @@ bool cSdlBackend::videoOpen(int w, int h) {
     if (window && frame.assignBlack(static_cast<size_t>(w) * h, true))
         frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), w, h, 16, w * static_cast<int>(sizeof(uint16_t)),
                                                           SDL_PIXELFORMAT_RGB565);
+    smoothAsked = smoothScalingKept();
     if (!frameSurface || !choosePresenter()) {
         destroyWindow();
         return false;
@@ -126,46 +130,42 @@ bool cSdlBackend::videoOpen(int w, int h) {
     return true;
 }
 
-void cSdlBackend::dropRenderer() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    texture = nullptr;
-    renderer = nullptr;
+void cSdlBackend::dropPicture() {
+    if (pictureSurface) SDL_FreeSurface(pictureSurface);
+    pictureSurface = nullptr;
+    picture.clear();
 }
 
 bool cSdlBackend::choosePresenter() {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         refreshUs = 1000000 / mode.refresh_rate;
-    // KELMO_PRESENT=renderer keeps the renderer even at 1:1, to compare.
-    const char* present = std::getenv("KELMO_PRESENT");
-    const bool rendererAsked = present && !std::strcmp(present, "renderer");
-    if (ww == width && wh == height && !rendererAsked) {
-        // 1:1: the window's own surface takes the changed rectangles as
-        // they are; a renderer would composite the whole frame each time.
-        // SDL would otherwise back the surface with a renderer of its own.
-        dropRenderer();
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_GetWindowSurface(window)) return true;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return false;
+    scale.place(width, height, surface->w, surface->h, smoothAsked);
+    if (scale.oneToOne()) {
+        // The window's own surface takes the changed rectangles as they are.
+        dropPicture();
+        return true;
     }
-    if (!renderer) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer) {
-            SDL_RenderSetLogicalSize(renderer, width, height);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
-            // The whole frame goes in once; from then on the changes.
-            if (texture) SDL_UpdateTexture(texture, nullptr, frame.data(), width * static_cast<int>(sizeof(uint16_t)));
+    if (!pictureSurface || pictureSurface->w != surface->w || pictureSurface->h != surface->h) {
+        dropPicture();
+        if (!picture.assignBlack(static_cast<size_t>(surface->w) * surface->h, true)) return false;
+        pictureSurface = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), surface->w, surface->h, 16,
+                                                            surface->w * static_cast<int>(sizeof(uint16_t)),
+                                                            SDL_PIXELFORMAT_RGB565);
+        if (!pictureSurface) {
+            picture.clear();
+            return false;
         }
     }
-    return texture != nullptr;
+    scale.drawAll(frame.data(), picture.data());
+    return true;
 }
 
 void cSdlBackend::destroyWindow() {
-    dropRenderer();
+    dropPicture();
     if (frameSurface) SDL_FreeSurface(frameSurface);
     frameSurface = nullptr;
     if (window) SDL_DestroyWindow(window);
@@ -201,51 +201,45 @@ void cSdlBackend::render() {
     // At most once a refresh: what changes meanwhile waits for the next
     // poll after it, together with whatever else changed.
     if (nowUs() - lastRenderUs < refreshUs) return;
-    if (!renderer) {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
-        if (surface) {
-            std::vector<SDL_Rect> rects;
-            for (int i = 0; i < dirty.size(); ++i) {
-                const tArea& a = dirty[i];
-                SDL_Rect r = {a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
-                SDL_Rect to = r;
-                SDL_BlitSurface(frameSurface, &r, surface, &to);
-                rects.push_back(r);
-            }
-            dirty.clear();
-            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
-            lastRenderUs = nowUs();
-            return;
-        }
-        // The surface is gone (a resize under way): the renderer takes over.
-        if (!choosePresenter()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return;
+    if (surface->w != scale.windowWidth() || surface->h != scale.windowHeight()) {
+        // The window changed size before its event came: placed anew, all of it.
+        dirty.clear();
+        refreshMonitor();
+        return;
     }
+    std::vector<SDL_Rect> rects;
     for (int i = 0; i < dirty.size(); ++i) {
         const tArea& a = dirty[i];
-        const SDL_Rect r = {a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
-        SDL_UpdateTexture(texture, &r, frame.data() + static_cast<size_t>(a.top) * width + a.left,
-                          width * static_cast<int>(sizeof(uint16_t)));
+        if (scale.oneToOne()) {
+            SDL_Rect r = {a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
+            SDL_Rect to = r;
+            SDL_BlitSurface(frameSurface, &r, surface, &to);
+            rects.push_back(r);
+            continue;
+        }
+        const tArea shown = scale.draw(frame.data(), picture.data(), a);
+        if (shown.right < shown.left) continue;
+        SDL_Rect r = {shown.left, shown.top, shown.right - shown.left + 1, shown.bottom - shown.top + 1};
+        SDL_Rect to = r;
+        SDL_BlitSurface(pictureSurface, &r, surface, &to);
+        rects.push_back(r);
     }
     dirty.clear();
-    refreshMonitor();
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    lastRenderUs = nowUs();
 }
 
 void cSdlBackend::refreshMonitor() {
     if (!window) return;
-    if (!renderer) {
-        // The whole frame again, as after an expose.
+    // The whole window again, as after an expose or a change of size; the
+    // frame holds the pointer, so it is back too.
+    if (choosePresenter()) {
         SDL_Surface* surface = SDL_GetWindowSurface(window);
-        if (surface) {
-            SDL_BlitSurface(frameSurface, nullptr, surface, nullptr);
-            SDL_UpdateWindowSurface(window);
-        }
-        lastRenderUs = nowUs();
-        return;
+        SDL_BlitSurface(scale.oneToOne() ? frameSurface : pictureSurface, nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(window);
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
     lastRenderUs = nowUs();
 }
 
@@ -253,6 +247,19 @@ void cSdlBackend::toggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     refreshMonitor();
+}
+
+void cSdlBackend::toggleSmooth() {
+    smoothAsked = !smoothAsked;
+    keepSmoothScaling(smoothAsked);
+    refreshMonitor();
+}
+
+bool cSdlBackend::pointAt(int wx, int wy) {
+    int fx = 0, fy = 0;
+    if (!scale.toFrame(wx, wy, fx, fy)) return false;
+    pointer.moveTo(fx, fy);
+    return true;
 }
 
 void cSdlBackend::pump(bool keepClicksApart) {
@@ -275,10 +282,8 @@ void cSdlBackend::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 requestClose();
-            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                choosePresenter();
-                refreshMonitor();
-            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+                     e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                 refreshMonitor();
             break;
         case SDL_KEYDOWN: {
@@ -291,6 +296,11 @@ void cSdlBackend::handle(const SDL_Event& e) {
             }
             if (key == SDLK_F11) {
                 if (!e.key.repeat) toggleFullScreen();
+                break;
+            }
+            if (key == SDLK_F10 && !(mod & (KMOD_ALT | KMOD_CTRL | KMOD_SHIFT))) {
+                // Pixel-perfect or smooth: the window's, not the reader's.
+                if (!e.key.repeat) toggleSmooth();
                 break;
             }
             if (key == SDLK_PRINTSCREEN || key == SDLK_F12) {
@@ -321,13 +331,15 @@ void cSdlBackend::handle(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEMOTION:
-            pointer.moveTo(e.motion.x, e.motion.y);
+            // Over the black border the pointer stays where it last was.
+            pointAt(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
             if (!bit) break;
-            pointer.moveTo(e.button.x, e.button.y);
+            // A press on the border does nothing; a release anywhere lets go.
+            if (!pointAt(e.button.x, e.button.y) && e.type == SDL_MOUSEBUTTONDOWN) break;
             const uint16_t before = pointer.buttons;
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 pointer.buttons |= bit;
@@ -398,10 +410,8 @@ void cSdlBackend::mouseSetPosition(int x, int y) {
     pointer.moveTo(x, y);
     // The real pointer follows only in a window the reader is working in.
     if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) {
-        int wx = pointer.x, wy = pointer.y;
-        if (renderer)
-            SDL_RenderLogicalToWindow(renderer, static_cast<float>(pointer.x) + 0.5f,
-                                      static_cast<float>(pointer.y) + 0.5f, &wx, &wy);
+        int wx = 0, wy = 0;
+        scale.toWindow(pointer.x, pointer.y, wx, wy);
         SDL_WarpMouseInWindow(window, wx, wy);
     }
 }

@@ -1,5 +1,7 @@
-// The machine as an SDL2 window: the frame reaches the window through its own
-// surface at 1:1 or a streaming texture scaled into it, the mouse and the
+// The machine as an SDL2 window: the frame reaches the window through the
+// window's own surface, at 1:1 as it is, in a window of another size scaled
+// by the backend itself (platform/window_scale.h) into a picture of the
+// window's size, whose changed rectangles are then copied; the mouse and the
 // keys come from SDL's events.
 #pragma once
 #include <chrono>
@@ -11,10 +13,9 @@
 #include "platform/pixel_buffer.h"
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
+#include "platform/window_scale.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Surface;
 union SDL_Event;
 
@@ -66,20 +67,25 @@ private:
     void idle(bool found);
     void render();
     void refreshMonitor();
-    // The cheapest way to the monitor for the window as it is: its own
-    // surface with rectangle updates while it shows the frame 1:1, the
-    // renderer (which scales) otherwise. False when neither can be had.
+    // Places the frame in the window as it is now (its size, the scaling
+    // chosen) and makes the window's picture for it; false when the window
+    // has no surface to show it on.
     bool choosePresenter();
-    void dropRenderer();
+    void dropPicture();
     void toggleFullScreen();
+    void toggleSmooth();
+    // A button or a motion at a window position: false on the border.
+    bool pointAt(int windowX, int windowY);
     void destroyWindow();
     int64_t nowUs() const;
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     SDL_Surface* frameSurface = nullptr;  // the frame, as SDL sees it for blits
     cPixelBuffer frame;
+    cWindowScale scale;
+    bool smoothAsked = false;
+    cPixelBuffer picture;                   // the window's picture, when scaled
+    SDL_Surface* pictureSurface = nullptr;  // the same, for blits
     int width = 0, height = 0;
 
     cDirtyRegion dirty;

@@ -1,4 +1,5 @@
-// cScrollBar: the five-pixel track with its fill, and Up, Down, PgUp, PgDn.
+// cScrollBar: the five-pixel track with its fill, Up, Down, PgUp, PgDn, and
+// the mouse.
 #include "ui/scrollbar.h"
 
 #include <algorithm>
@@ -16,7 +17,30 @@ void cScrollBar::draw() {
     if (p > 0) fillRect(0, 0, 4, static_cast<int32_t>(std::min<int64_t>(p, extentY)), accentColour);
 }
 
+void cScrollBar::moveToRow(int32_t row) {
+    row = std::clamp(row, 0, std::max(extentY, 0));
+    const int64_t v = extentY > 0 ? static_cast<int64_t>(row) * maxValue / extentY : 0;
+    setValue(static_cast<int32_t>(v));
+}
+
 void cScrollBar::handleEvent(cEvent& event) {
+    if (event.what == evMouseDown || event.what == evMouseMove || event.what == evMouseUp) {
+        // The DOS bar ignored the mouse; a reader expects to press and drag it.
+        const cPoint p = makeLocal(cPoint{event.x, event.y});
+        if (event.what == evMouseDown && event.button == 1 && p.x >= 0 && p.x < mouseWidth && p.y >= 0 &&
+            p.y <= extentY) {
+            dragging = true;
+            moveToRow(p.y);
+            clearEvent(event);
+        } else if (dragging && event.what == evMouseMove) {
+            moveToRow(p.y);
+            clearEvent(event);
+        } else if (dragging && event.what == evMouseUp) {
+            dragging = false;
+            clearEvent(event);
+        }
+        return;
+    }
     if (event.what != evKeyDown) return;
     int64_t target;
     switch (event.keyCode) {

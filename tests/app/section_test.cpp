@@ -365,3 +365,38 @@ TEST(WholeRunHistory, BackForwardLinksAndCredits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's scroll bar under the mouse, in a whole run: a press on the strip
+// (or in the gap right of it) scrolls the long page to that point, as the
+// keys would have, and a drag takes the page along.
+TEST(WholeRunScrollBar, APressAndADragScrollThePage) {
+    if (!tTestIssue::available()) GTEST_SKIP() << "the build has not made the issue's pictures and fonts";
+    const tLayout L(800, 600);
+    tTestIssue dir;
+    const cRect bar = L.scrollBar();
+    const int middleX = (bar.left + bar.right) / 2;
+    const std::string longPage = clickIn(L.menuButton(2)) + click(L.R - 110, contentsLinkY(2));
+    const std::vector<tStep> steps = {
+        {"top", longPage},
+        {"end", "key end\n"},
+        {"home", "key home\n"},
+        {"bar-bottom", click(middleX, bar.bottom)},
+        {"bar-top", click(bar.right + 6, bar.top)},
+        {"dragged-down", "move " + std::to_string(middleX) + " " + std::to_string(bar.top) +
+                             "\npress left\nwait 20\nmove " + std::to_string(middleX + 40) + " " +
+                             std::to_string(bar.bottom + 50) + "\nwait 20\nrelease left\nwait 20\n"},
+        {"beside-the-area", click(bar.right + 8, bar.top)},
+    };
+    const tRun run = runSteps(dir, {"/800"}, steps, L);
+    ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+    ASSERT_NE(run["top"].region(L.page()), run["end"].region(L.page())) << "the page does not scroll";
+    EXPECT_EQ(run["bar-bottom"].region(L.browser()), run["end"].region(L.browser()));
+    EXPECT_EQ(run["bar-top"].region(L.browser()), run["home"].region(L.browser()));
+    EXPECT_EQ(run["dragged-down"].region(L.browser()), run["end"].region(L.browser()));
+    // Past the twelve columns the press is not the bar's.
+    EXPECT_EQ(run["beside-the-area"].region(L.browser()), run["end"].region(L.browser()));
+}
+
+}  // namespace

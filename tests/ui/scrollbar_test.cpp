@@ -174,3 +174,57 @@ TEST_F(ScrollBar, TheScrollerDrawsNothingAndTakesNoKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mouse on a bar at screen columns 110 to 114 and rows 100 to 299 (range
+// 0 to 100): each step an event, then the value and whether the bar took it.
+struct tBarMouseStep {
+    uint16_t what;
+    int32_t x, y;
+    uint8_t button;
+    int32_t value;  // after the step
+    bool taken;
+};
+struct tBarMouseCase {
+    const char* name;
+    std::vector<tBarMouseStep> steps;
+};
+std::ostream& operator<<(std::ostream& os, const tBarMouseCase& c) { return os << c.name; }
+
+class ScrollBarMouse : public ScrollBar, public testing::WithParamInterface<tBarMouseCase> {};
+
+TEST_P(ScrollBarMouse, PressAndDragMoveThePosition) {
+    cScrollBar* b = bar(199, 5);
+    b->setParams(15, 50, 0, 100, 30);
+    int step = 0;
+    for (const tBarMouseStep& s : GetParam().steps) {
+        cEvent e = mouseEvent(s.what, s.x, s.y, s.button);
+        desktop->handleEvent(e);
+        EXPECT_EQ(b->value, s.value) << "step " << step;
+        EXPECT_EQ(e.what == evNothing, s.taken) << "step " << step;
+        ++step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrollBarMouse,
+    testing::Values(
+        tBarMouseCase{"a press at the top", {{evMouseDown, 112, 100, 1, 0, true}, {evMouseUp, 112, 100, 1, 0, true}}},
+        tBarMouseCase{"a press in the middle", {{evMouseDown, 110, 200, 1, 50, true}}},
+        tBarMouseCase{"a press at the bottom", {{evMouseDown, 114, 299, 1, 100, true}}},
+        tBarMouseCase{"a press in the gap right of the strip", {{evMouseDown, 121, 200, 1, 50, true}}},
+        tBarMouseCase{"a press past the twelve columns", {{evMouseDown, 122, 200, 1, 30, false}}},
+        tBarMouseCase{"a press left of the strip", {{evMouseDown, 109, 200, 1, 30, false}}},
+        tBarMouseCase{"a press below the strip", {{evMouseDown, 112, 300, 1, 30, false}}},
+        tBarMouseCase{"the right button", {{evMouseDown, 112, 200, 2, 30, false}}},
+        tBarMouseCase{"a drag past both ends, then the release",
+                      {{evMouseDown, 112, 200, 1, 50, true},
+                       {evMouseMove, 300, 150, 1, 25, true},
+                       {evMouseMove, 112, 20, 1, 0, true},
+                       {evMouseMove, 112, 900, 1, 100, true},
+                       {evMouseUp, 112, 900, 1, 100, true},
+                       {evMouseMove, 112, 150, 0, 100, false}}},
+        tBarMouseCase{"a move without a press", {{evMouseMove, 112, 150, 0, 30, false}}}));
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Small files the reader keeps between runs in its state folder,
+// $XDG_STATE_HOME/kelmo (else ~/.local/state/kelmo): read without following
+// links or waiting on anything that is not a regular file, and written whole
+// or not at all (a new file renamed over the old one).
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// The state folder; "" when neither variable gives an absolute path.
+std::string stateFolder();
+// The file `name` of the state folder, at most maxBytes of it; false when it
+// is missing, not a regular file, larger, or cannot be read.
+bool readStateFile(const std::string& name, std::string& text, size_t maxBytes);
+// Writes the file `name` of the state folder (made when missing) with text;
+// false, and the old file as it was, when that cannot be done.
+bool writeStateFile(const std::string& name, const std::string& text);
+
+}  // namespace platform
