@@ -167,21 +167,37 @@ tArea contentsArea(const tMode& m) {
     return {r - 120, 10, r - 10, b - 70};
 }
 
-// The average colour of the desktop picture (drawn centred) under an area of the screen.
-double desktopLuminance(const cImage& desktop, const tMode& m, const tArea& a) {
+// The desktop picture's pixels (drawn centred, black where it does not reach) under an
+// area of the screen, as counts of each 5-6-5 value.
+std::map<uint16_t, long> desktopUnder(const cImage& desktop, const tMode& m, const tArea& a) {
     int ox = (m.width - desktop.width) / 2, oy = (m.height - desktop.height) / 2;
-    double r = 0, g = 0, b = 0;
-    long n = 0;
+    std::map<uint16_t, long> counts;
     for (int y = a.top; y <= a.bottom; ++y)
-        for (int x = a.left; x <= a.right; ++x, ++n) {
+        for (int x = a.left; x <= a.right; ++x) {
             int px = x - ox, py = y - oy;
-            if (px < 0 || py < 0 || px >= desktop.width || py >= desktop.height) continue;  // unpainted: black
-            uint16_t p = desktop.pixels[static_cast<size_t>(py) * desktop.width + px];
-            r += (p >> 11) * 255.0 / 31;
-            g += ((p >> 5) & 63) * 255.0 / 63;
-            b += (p & 31) * 255.0 / 31;
+            bool inside = px >= 0 && py >= 0 && px < desktop.width && py < desktop.height;
+            ++counts[inside ? desktop.pixels[static_cast<size_t>(py) * desktop.width + px] : uint16_t{0}];
         }
-    return luminance(r / n, g / n, b / n);
+    return counts;
+}
+
+// How a text colour fares on the pixels under a view: the lowest contrast, and the
+// share of pixels on which it reaches 4.5:1.
+struct tContrast {
+    double lowest = 1e9, goodShare = 0;
+};
+tContrast contrastOn(uint16_t colour, const std::map<uint16_t, long>& pixels) {
+    tContrast c;
+    long good = 0, all = 0;
+    const double l = luminance565(colour);
+    for (const auto& [pixel, count] : pixels) {
+        double k = contrast(l, luminance565(pixel));
+        c.lowest = std::min(c.lowest, k);
+        all += count;
+        if (k >= 4.5) good += count;
+    }
+    c.goodShare = all ? static_cast<double>(good) / all : 0;
+    return c;
 }
 
 // The height of a document wrapped to a width, by the view's measuring rule.
@@ -256,16 +272,9 @@ TEST(SampleIssue, KelmodatVerifyStrictFindsNothing) {
 
 TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
     tIssue issue;
-    auto* desktop = new cImage("IMAGES\\desktop.bmp");
-    ASSERT_GT(desktop->width, 0);
-    // The darkest and the lightest backgrounds a text may meet: under either view, in any mode.
-    std::vector<double> backdrops;
-    for (const auto& m : modes) {
-        backdrops.push_back(desktopLuminance(*desktop, m, pageViewArea(m)));
-        backdrops.push_back(desktopLuminance(*desktop, m, contentsArea(m)));
-    }
-    delete desktop;
-
+    // Every colour a text of the pages is drawn in over the desktop, and where: the
+    // page view (false) or the contents view (true).
+    std::set<std::pair<uint16_t, bool>> textColours;
     std::set<std::string> contents;
     for (const char* c : contentsPages) contents.insert(upper(c));
     std::deque<std::string> queue;
@@ -308,9 +317,7 @@ TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
                     EXPECT_GE(contrast(l, luminance565(line->background)), 4.5) << "\"" << t->text << "\" on its band";
                     continue;
                 }
-                for (double backdrop : backdrops)
-                    EXPECT_GE(contrast(l, backdrop), 4.5)
-                        << "\"" << t->text << "\" in colour " << std::hex << t->colour << " on the desktop";
+                textColours.insert({t->colour, isContents});
             }
         }
         if (isContents) {
@@ -331,6 +338,24 @@ TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
     }
     EXPECT_GE(pages, 14);
     EXPECT_GE(pictures.size(), 10u) << "pictures named by the pages";
+
+    // Each text colour against each desktop pixel under its view, in every mode: at
+    // least 3:1 everywhere and 4.5:1 on all but half a percent of them.
+    auto* desktop = new cImage("IMAGES\\desktop.bmp");
+    ASSERT_GT(desktop->width, 0);
+    for (const auto& m : modes) {
+        const auto underPage = desktopUnder(*desktop, m, pageViewArea(m));
+        const auto underContents = desktopUnder(*desktop, m, contentsArea(m));
+        for (const auto& [colour, inContents] : textColours) {
+            tContrast c = contrastOn(colour, inContents ? underContents : underPage);
+            SCOPED_TRACE(testing::Message() << m.width << " x " << m.height << ", colour " << std::hex << colour
+                                            << (inContents ? " in the contents view" : " in the page view"));
+            EXPECT_GE(c.lowest, 3.0);
+            EXPECT_GE(c.goodShare, 0.995);
+        }
+    }
+    delete desktop;
+    EXPECT_GE(textColours.size(), 4u);
 }
 
 TEST(SampleIssue, HasTheWritingOfAMagazine) {
