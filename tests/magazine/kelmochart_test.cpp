@@ -77,8 +77,8 @@ TEST(Kelmochart, RefusesADamagedArchive) {
 TEST(Kelmochart, DrawsEightBitPicturesThatFitThePage) {
     tChart c("", true);
     ASSERT_EQ(c.result.status, 0) << c.result.err;
-    for (const char* name : {"chsizes", "chratio", "chnotes", "chinst", "chglyphs", "record", "lzwwidth", "pixel565",
-                             "swatches", "glyphs", "specimen", "waves", "roll", "coder", "musician", "artist",
+    for (const char* name : {"chsizes", "chratio", "chnotes", "chinst", "chglyphs", "chwords", "chpages", "record", "lzwwidth", "pixel565",
+                             "swatches", "glyphs", "specimen", "waves", "roll", "dither", "coder", "musician", "artist",
                              "column"}) {
         SCOPED_TRACE(name);
         std::string b = c.dir.read(std::string(name) + ".bmp");
