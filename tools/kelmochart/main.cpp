@@ -2,6 +2,7 @@
 // data (an archive, the fonts, the two modules) and fills page templates with
 // the same figures, so that a chart and the text beside it always agree.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -141,13 +142,14 @@ std::map<std::string, std::string> figures(const tFacts& f) {
         v[p + "instrument_notes"] = join(byInstrument, ", ");
         v[p + "first_pattern_notes"] = std::to_string(m.firstPattern.size());
         // One pass of the order list: rows x ticks a row, 2.5 / tempo seconds a tick.
-        const uint64_t tenths = m.tempo ? (static_cast<uint64_t>(m.rowsPlayed) * m.speed * 25 * 10 + m.tempo * 5) /
-                                              (static_cast<uint64_t>(m.tempo) * 10)
-                                        : 0;
+        const double seconds = m.tempo ? m.rowsPlayed * m.speed * 2.5 / m.tempo : 0;
+        const uint64_t tenths = static_cast<uint64_t>(std::llround(seconds * 10));
         v[p + "seconds"] = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-        const uint64_t whole = (tenths + 5) / 10;
+        const uint64_t whole = static_cast<uint64_t>(std::llround(seconds));
         v[p + "length"] = std::to_string(whole / 60) + ":" + (whole % 60 < 10 ? "0" : "") + std::to_string(whole % 60);
-        v[p + "section_seconds"] = m.orders.empty() ? "0" : percent(tenths, m.orders.size() * 10);
+        // Every pattern of our songs is one section of four bars.
+        const uint64_t sectionTenths = m.orders.empty() ? 0 : (tenths + m.orders.size() / 2) / m.orders.size();
+        v[p + "section_seconds"] = std::to_string(sectionTenths / 10) + "." + std::to_string(sectionTenths % 10);
         int top = 0, topNotes = -1;
         for (const auto& [number, count] : m.instrumentNotes)
             if (count > topNotes) top = number, topNotes = count;
@@ -329,19 +331,32 @@ int main(int argc, char** argv) {
     wordFigures(standIn, values);
     std::vector<std::string> templates;
     for (const auto& [in, out] : pages) {
-        std::string t, filled;
-        if (!readText(in, t, error) || !fillText(in, t, filled, values, error)) return fail(error);
+        std::string t;
+        if (!readText(in, t, error)) return fail(error);
         templates.push_back(t);
-        f.words.pages.push_back(countWords(memberOfPage(out), filled));
     }
+    std::vector<tPageWords> handWritten;
     for (const auto& path : texts) {
         std::string t;
         if (!readText(path, t, error)) return fail(error);
-        f.words.pages.push_back(countWords(memberOfPage(path), t));
+        handWritten.push_back(countWords(memberOfPage(path), t));
     }
-    std::sort(f.words.pages.begin(), f.words.pages.end(),
-              [](const tPageWords& a, const tPageWords& b) { return a.member < b.member; });
-    wordFigures(f.words, values);
+    // A page that names the most used words uses them once more itself, so the count
+    // is made again with the figures it gave until they no longer change.
+    for (int round = 0; round < 8; ++round) {
+        f.words.pages = handWritten;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            std::string filled;
+            if (!fillText(pages[i].first, templates[i], filled, values, error)) return fail(error);
+            f.words.pages.push_back(countWords(memberOfPage(pages[i].second), filled));
+        }
+        std::sort(f.words.pages.begin(), f.words.pages.end(),
+                  [](const tPageWords& a, const tPageWords& b) { return a.member < b.member; });
+        const auto before = values;
+        wordFigures(f.words, values);
+        if (values == before) break;
+        if (round == 7) return fail("the word figures do not settle");
+    }
 
     if (list)
         for (const auto& [name, value] : values) std::printf("%s = %s\n", name.c_str(), value.c_str());
