@@ -62,7 +62,7 @@ std::string makeDesktop(const tFonts& fonts) {
     // The issue line under the word, small and quiet.
     const cSftFont& f = *fonts.label;
     textOnBaseline(c, f, static_cast<int>(wx + 8), static_cast<int>(wy + cap + 34),
-                   "Electronic Magazine \xB7 Issue 1 \xB7 2000", rgb(150, 166, 100), 0.2f);
+                   "Electronic Magazine \xB7 Issue 1 \xB7 2000", rgb(150, 166, 100), 0.16f);
 
     tBmpOptions o;
     o.dither = true;

@@ -120,7 +120,7 @@ cCanvas notes(const tFacts& f) {
     for (int k = 0; k < 2; ++k) {
         const auto& m = f.modules[k];
         int x0 = 20 + k * 235;
-        c.text(*f.bold, x0, 26, "kelmo#" + std::to_string(k + 1) + ".it", k ? sky : gold);
+        c.text(*f.bold, x0, 26, m.title, k ? sky : gold);
         int channels = 0;
         for (int ch = 0; ch < 64; ++ch)
             if (m.notesPerChannel[static_cast<size_t>(ch)]) channels = ch + 1;
@@ -161,8 +161,8 @@ cCanvas instruments(const tFacts& f) {
         }
         if (k == 0) y += 8;
     }
-    c.textRight(*f.small, 470, top, "kelmo#1.it", gold);
-    c.textRight(*f.small, 470, top + static_cast<int>(f.modules[0].instruments.size()) * rowH + 8, "kelmo#2.it", sky);
+    c.textRight(*f.small, 470, top, f.modules[0].title, gold);
+    c.textRight(*f.small, 470, top + static_cast<int>(f.modules[0].instruments.size()) * rowH + 8, f.modules[1].title, sky);
     return c;
 }
 
@@ -170,29 +170,35 @@ cCanvas instruments(const tFacts& f) {
 cCanvas fontRows(const tFacts& f) {
     const int rowH = 62, top = 30, left = 8, scaleEnd = 470;
     cCanvas c(480, top + static_cast<int>(f.fonts.size()) * rowH + 18, panel);
-    heading(c, f, "One sentence in each font, against a row at 640 x 480");
-    // The scale: the narrowest row of a page (495 pixels) ends at 4/5 of the width.
-    const int rowEnd = left + (scaleEnd - left) * 4 / 5;
-    auto xOf = [&](int pixels) { return left + pixels * (rowEnd - left) / narrowestRow; };
+    heading(c, f, "One sentence in each font; the bars against a row at 640 x 480");
+    // The scale holds the widest sentence and the narrowest row of a page (495 pixels).
+    int widest = narrowestRow;
+    for (const auto& font : f.fonts) widest = std::max(widest, font.sft.textWidth(fontSentence));
+    auto xOf = [&](int pixels) { return left + pixels * (scaleEnd - left) / widest; };
+    const int rowEnd = xOf(narrowestRow);
     int y = top;
     for (const auto& font : f.fonts) {
         const cSft& s = font.sft;
         const int width = s.textWidth(fontSentence);
         std::string label = s.face + " " + std::to_string(s.height) + (s.style & 2 ? " bold" : "");
         c.text(*f.small, left, y, label, dim);
-        // The sentence itself, cut where the picture ends.
+        c.textRight(*f.small, scaleEnd, y,
+                    std::to_string(width) + " pixels, " + std::to_string((width * 100 + narrowestRow / 2) / narrowestRow) +
+                        "% of a row",
+                    ink);
+        // The sentence itself, at its real size, cut where the picture ends.
         cCanvas line(std::max(width, 1), s.height, panel);
         line.text(s, 0, 0, fontSentence, ink);
         for (int yy = 0; yy < s.height; ++yy)
             for (int xx = 0; xx < width && left + xx < c.width - 8; ++xx)
                 if (!(line.get(xx, yy) == panel)) c.set(left + xx, y + 14 + yy, line.get(xx, yy));
         const int barY = y + 16 + s.height;
-        c.fill(left, barY, std::min(xOf(width), c.width - 9), barY + 5, gold);
-        c.textRight(*f.small, c.width - 9, barY - 4, std::to_string(width) + " px", ink);
+        c.fill(left, barY, xOf(width), barY + 5, gold);
+        // Where a row of the narrowest page ends.
+        c.fill(rowEnd, barY - 4, rowEnd + 1, barY + 9, rose);
         y += rowH;
     }
-    c.fill(rowEnd, top, rowEnd, y - 4, rose);
-    c.textCentre(*f.small, rowEnd, y, "495 px: the page at 640 x 480", rose);
+    c.textCentre(*f.small, rowEnd, y, std::to_string(narrowestRow) + " pixels: a row at 640 x 480", rose);
     return c;
 }
 
@@ -428,7 +434,7 @@ cCanvas roll(const tFacts& f) {
     if (highest < lowest) lowest = highest = 60;
     const int top = 30, height = 200, left = 30;
     cCanvas c(480, top + height + 30, panel);
-    heading(c, f, "The first pattern of kelmo#1.it: time across, pitch up");
+    heading(c, f, "The first pattern of \"" + m.title + "\": time across, pitch up");
     int rows = std::max(m.firstPatternRows, 1);
     int step = (480 - left - 10) / rows;
     for (int r = 0; r <= rows; r += 16) c.fill(left + r * step, top, left + r * step, top + height, rule);
