@@ -563,7 +563,7 @@ TEST(SampleIssue, ChartsShowTheFiguresOfTheirData) {
                                                    " bytes take " + grouped(allStored) + " bytes, " +
                                                    tenths(allStored, all) + "% of their size");
     EXPECT_PAGE_SAYS("ARTICLES\\chartz.htm", "The largest, " + largest->name + ", is " + tenths(largest->size, all) +
-                                                   "% of the whole and packs to " +
+                                                   "% of the whole, yet packs only to " +
                                                    tenths(largest->stored, largest->size) + "%");
     EXPECT_PAGE_SAYS("ARTICLES\\article.#00", "the fonts pack to " + share("FONTS") + "% of their size, the big desktop picture to " +
                                                     tenths(largest->stored, largest->size) + "%");

@@ -508,39 +508,40 @@ tModule songOne() {
     const std::vector<const tChord*> verse = {&D, &A, &Bm, &G};
     const std::vector<const tChord*> bridge = {&G, &A, &Fsm, &Bm};
     const std::vector<const tChord*> rise = {&Em, &Fsm, &G, &A};
-    // Twenty-five sections of four bars, 7.68 s each at 125 beats a minute.
+    // Twenty-five sections of four bars, 7.68 s each at 125 beats a minute. The crash
+    // marks only the starts of the large parts: the song, the themes, the kick's return.
     const std::vector<tSection> sections = {
         // Intro: the groove builds, the kick comes in at the third bar, then the open hats.
         {verse, false, true, false, false, true, 24, nullptr},
-        {verse, true, false, false, false, true, 30, nullptr},
+        {verse, true, false, false, false, false, 30, nullptr},
         {verse, true, false, true, true, false, 30, nullptr},
         // The first theme, then its variation.
         {verse, true, false, false, false, true, 18, themeA},
         {verse, true, false, false, true, false, 18, themeB},
-        {verse, true, false, true, false, true, 20, themeA2},
+        {verse, true, false, true, false, false, 20, themeA2},
         {verse, true, false, true, true, false, 20, themeB2},
         // The second theme over other chords, then its variation.
         {bridge, true, false, true, false, true, 22, bridgeA},
         {rise, true, false, true, true, false, 22, bridgeB},
-        {bridge, true, false, true, false, true, 22, bridgeA2},
+        {bridge, true, false, true, false, false, 22, bridgeA2},
         {rise, true, false, true, true, false, 22, bridgeB},
         // The break: no drums, then the kick finding its way back.
-        {verse, false, false, false, false, true, 26, breakLine, true},
+        {verse, false, false, false, false, false, 26, breakLine, true},
         {verse, false, false, false, false, false, 32, nullptr, true},
         {verse, false, true, false, true, true, 32, nullptr},
         // The first theme's variation again, louder.
-        {verse, true, false, true, false, true, 20, themeA2},
+        {verse, true, false, true, false, false, 20, themeA2},
         {verse, true, false, true, true, false, 20, themeB},
-        {bridge, true, false, true, false, true, 22, bridgeA},
+        {bridge, true, false, true, false, false, 22, bridgeA},
         {rise, true, false, true, true, false, 22, bridgeB},
         // The return: the first theme as it began, the second once more, and round.
         {verse, true, false, false, false, true, 18, themeA},
         {verse, true, false, false, true, false, 18, themeB2},
-        {bridge, true, false, true, false, true, 22, bridgeA2},
+        {bridge, true, false, true, false, false, 22, bridgeA2},
         {rise, true, false, true, true, false, 22, bridgeB},
-        {verse, true, false, false, false, true, 18, themeA},
+        {verse, true, false, false, false, false, 18, themeA},
         {verse, true, false, false, true, false, 18, themeB},
-        {verse, false, true, false, false, true, 30, nullptr},
+        {verse, false, true, false, false, false, 30, nullptr},
     };
     tSheet sheet(channelCount, static_cast<int>(sections.size()));
     const tVoice lead{chLead, inLead, 64, chEcho, 3, 28};
