@@ -1,6 +1,9 @@
 // The sample issue as the build makes it: kelmodat verify finds nothing, every
-// page the sections reach reads well on the desktop picture in all three modes,
-// and the charts' figures agree with the data they were drawn from.
+// page the sections reach reads well on the desktop picture in all three modes
+// (each text colour against each pixel under its view), every figure the pages
+// fill in agrees with the data it was taken from (the songs as the module player
+// measures them, the pages' words, the fonts, the archive), and no ten words
+// stand on two pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
