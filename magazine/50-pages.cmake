@@ -32,8 +32,14 @@ foreach(template ${page_templates})
   list(APPEND template_args --page ${template} ${MAGAZINE_CHARTS}/pages/${name})
 endforeach()
 
-set(chart_pictures chsizes chratio chnotes chinst chglyphs record lzwwidth pixel565 swatches glyphs specimen waves
-    roll coder musician artist column)
+# The hand-written pages are counted with the filled ones for the word figures.
+set(text_args "")
+foreach(page ${page_sources})
+  list(APPEND text_args --text ${page})
+endforeach()
+
+set(chart_pictures chsizes chratio chnotes chinst chglyphs chwords chpages record lzwwidth pixel565 swatches glyphs specimen waves
+    roll dither coder musician artist column)
 set(picture_outputs "")
 foreach(picture ${chart_pictures})
   list(APPEND picture_outputs ${MAGAZINE_TREE}/IMAGES/${picture}.bmp)
@@ -47,7 +53,7 @@ add_custom_command(OUTPUT ${pages_stamp} ${picture_outputs}
           --font ${MAGAZINE_TREE}/FONTS/bgoth25b.sft --font ${MAGAZINE_TREE}/FONTS/sanss11.sft
           --font ${MAGAZINE_TREE}/FONTS/sanssb11.sft --font ${MAGAZINE_TREE}/FONTS/system16.sft
           --module ${CMAKE_CURRENT_BINARY_DIR}/music/kelmo-1.it --module ${CMAKE_CURRENT_BINARY_DIR}/music/kelmo-2.it
-          --images ${MAGAZINE_TREE}/IMAGES ${template_args}
+          --images ${MAGAZINE_TREE}/IMAGES ${template_args} ${text_args}
   COMMAND ${CMAKE_COMMAND} -DSOURCES=${CMAKE_CURRENT_SOURCE_DIR}/pages -DFILLED=${MAGAZINE_CHARTS}/pages
           -DDESTINATION=${MAGAZINE_TREE}/ARTICLES -P ${CMAKE_CURRENT_SOURCE_DIR}/pages/copy-pages.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${pages_stamp}

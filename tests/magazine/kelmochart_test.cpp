@@ -1,5 +1,6 @@
 // kelmochart on a small archive made here: the figures it writes into a page
-// template are those of that archive, a template naming no figure is refused,
+// template are those of that archive, the word figures those of the pages it is
+// given and fills, a template naming no figure is refused,
 // and every picture it draws is an 8-bit BMP that fits the narrowest page.
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ struct tChart {
     process::tTempDir dir;
     process::tResult result;
     // By default two members: one stored as it is (5 bytes), one of 1,000 bytes as 40 bytes of code.
-    tChart(const std::string& templateText, bool images = false, std::string archive = "") {
+    tChart(const std::string& templateText, bool images = false, std::string archive = "",
+           const std::string& textPage = "") {
         if (archive.empty())
             archive = fixture::archive({{"FONTS\\a.sft", "abcde"}, {"IMAGES\\big.bmp", std::string(40, 'x'), 1, 1000}});
         dir.write("a.dat", archive);
@@ -38,6 +40,10 @@ struct tChart {
             argv.push_back(dir.path());
         }
         argv.insert(argv.end(), {"--page", dir.file("page.htm.in"), dir.file("page.htm")});
+        if (!textPage.empty()) {
+            dir.write("text.htm", textPage);
+            argv.insert(argv.end(), {"--text", dir.file("text.htm")});
+        }
         result = process::run(argv);
     }
 };
@@ -50,6 +56,20 @@ TEST(Kelmochart, FillsATemplateWithTheFiguresOfItsArchive) {
               "<p>2 members, 1,005 bytes, 45 packed, 4.5%; largest IMAGES\\big.bmp</p>\n"
               "FONTS\\a.sft: 5 bytes, packed 5 (100.0%)<br>\n"
               "IMAGES\\big.bmp: 1,000 bytes, packed 40 (4.0%)<br>\n");
+}
+
+// The words of a page as the reader shows it: the title and the markup left out, a
+// line break parting words. The filled page counts too, with the word it names.
+TEST(Kelmochart, CountsTheWordsOfThePagesItFillsAndIsGiven) {
+    tChart c("<title>Not counted here</title>\n<p>{{words_total}} words, most {{top_word_1}} {{top_word_1_uses}}, "
+             "{{reading_minutes}} minutes</p>\n",
+             false, "",
+             "<title>Nor here</title>\n<p align=center>zebra zebra <font color=\"#FFFFFF\">zebra</font> and<br>the "
+             "lion's 12 share</p>\n");
+    ASSERT_EQ(c.result.status, 0) << c.result.err;
+    // Seven words on the given page (12 holds no letter), four on the filled one; the
+    // filled page's own "zebra" makes four.
+    EXPECT_EQ(c.dir.read("page.htm"), "<title>Not counted here</title>\n<p>11 words, most zebra 4, 0 minutes</p>\n");
 }
 
 TEST(Kelmochart, RefusesAFigureItDoesNotKnow) {
@@ -77,8 +97,8 @@ TEST(Kelmochart, RefusesADamagedArchive) {
 TEST(Kelmochart, DrawsEightBitPicturesThatFitThePage) {
     tChart c("", true);
     ASSERT_EQ(c.result.status, 0) << c.result.err;
-    for (const char* name : {"chsizes", "chratio", "chnotes", "chinst", "chglyphs", "record", "lzwwidth", "pixel565",
-                             "swatches", "glyphs", "specimen", "waves", "roll", "coder", "musician", "artist",
+    for (const char* name : {"chsizes", "chratio", "chnotes", "chinst", "chglyphs", "chwords", "chpages", "record", "lzwwidth", "pixel565",
+                             "swatches", "glyphs", "specimen", "waves", "roll", "dither", "coder", "musician", "artist",
                              "column"}) {
         SCOPED_TRACE(name);
         std::string b = c.dir.read(std::string(name) + ".bmp");

@@ -1,8 +1,13 @@
 // The sample issue as the build makes it: kelmodat verify finds nothing, every
-// page the sections reach reads well on the desktop picture in all three modes,
-// and the charts' figures agree with the data they were drawn from.
+// page the sections reach reads well on the desktop picture in all three modes
+// (each text colour against each pixel under its view), every figure the pages
+// fill in agrees with the data it was taken from (the songs as the module player
+// measures them, the pages' words, the fonts, the archive), and no ten words
+// stand on two pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +33,7 @@
 #include "html/htmlmeta.h"
 #include "html/htmlpage.h"
 #include "html/htmltext.h"
+#include "platform/sound.h"
 #include "support/process.h"
 #ifdef KELMOIT_BINARY
 #include "tools/kelmoit/songs.h"
@@ -167,21 +173,37 @@ tArea contentsArea(const tMode& m) {
     return {r - 120, 10, r - 10, b - 70};
 }
 
-// The average colour of the desktop picture (drawn centred) under an area of the screen.
-double desktopLuminance(const cImage& desktop, const tMode& m, const tArea& a) {
+// The desktop picture's pixels (drawn centred, black where it does not reach) under an
+// area of the screen, as counts of each 5-6-5 value.
+std::map<uint16_t, long> desktopUnder(const cImage& desktop, const tMode& m, const tArea& a) {
     int ox = (m.width - desktop.width) / 2, oy = (m.height - desktop.height) / 2;
-    double r = 0, g = 0, b = 0;
-    long n = 0;
+    std::map<uint16_t, long> counts;
     for (int y = a.top; y <= a.bottom; ++y)
-        for (int x = a.left; x <= a.right; ++x, ++n) {
+        for (int x = a.left; x <= a.right; ++x) {
             int px = x - ox, py = y - oy;
-            if (px < 0 || py < 0 || px >= desktop.width || py >= desktop.height) continue;  // unpainted: black
-            uint16_t p = desktop.pixels[static_cast<size_t>(py) * desktop.width + px];
-            r += (p >> 11) * 255.0 / 31;
-            g += ((p >> 5) & 63) * 255.0 / 63;
-            b += (p & 31) * 255.0 / 31;
+            bool inside = px >= 0 && py >= 0 && px < desktop.width && py < desktop.height;
+            ++counts[inside ? desktop.pixels[static_cast<size_t>(py) * desktop.width + px] : uint16_t{0}];
         }
-    return luminance(r / n, g / n, b / n);
+    return counts;
+}
+
+// How a text colour fares on the pixels under a view: the lowest contrast, and the
+// share of pixels on which it reaches 4.5:1.
+struct tContrast {
+    double lowest = 1e9, goodShare = 0;
+};
+tContrast contrastOn(uint16_t colour, const std::map<uint16_t, long>& pixels) {
+    tContrast c;
+    long good = 0, all = 0;
+    const double l = luminance565(colour);
+    for (const auto& [pixel, count] : pixels) {
+        double k = contrast(l, luminance565(pixel));
+        c.lowest = std::min(c.lowest, k);
+        all += count;
+        if (k >= 4.5) good += count;
+    }
+    c.goodShare = all ? static_cast<double>(good) / all : 0;
+    return c;
 }
 
 // The height of a document wrapped to a width, by the view's measuring rule.
@@ -232,6 +254,45 @@ std::string pageText(const std::string& name) {
     return text;
 }
 
+// Words as the issue counts them: runs between blanks that hold a letter.
+long wordsOf(const std::string& text) {
+    long words = 0;
+    bool inWord = false, letter = false;
+    for (char c : text + " ") {
+        if (c == ' ') {
+            words += inWord && letter;
+            inWord = letter = false;
+        } else {
+            inWord = true;
+            letter |= (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<uint8_t>(c) >= 0xC0;
+        }
+    }
+    return words;
+}
+
+// The shown text of every page of the archive's ARTICLES folder, by member name.
+std::map<std::string, std::string> allPageTexts() {
+    std::map<std::string, std::string> texts;
+    tIssue issue;
+    for (const auto& r : records(archivePath)) {
+        if (upper(r.name).rfind("ARTICLES\\", 0) != 0) continue;
+        auto* d = new cHtmlDocument(r.name.c_str());
+        texts[r.name] = pageText(d);
+        destroy(d);
+    }
+    return texts;
+}
+
+// Seconds as the pages print a length: 3:05.
+std::string minutesAndSeconds(double seconds) {
+    long whole = std::lround(seconds);
+    return std::to_string(whole / 60) + ":" + (whole % 60 < 10 ? "0" : "") + std::to_string(whole % 60);
+}
+std::string oneDecimal(double v) {
+    long t = std::lround(v * 10);
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
+}
+
 // The problem of a picture member, or "" for an 8-bit BMP the reader shows whole.
 std::string pictureProblem(const std::string& name, const std::string& b) {
     if (upper(name).size() < 3 || upper(name).compare(upper(name).size() - 3, 3, "BMP") != 0) return "not a BMP name";
@@ -256,16 +317,9 @@ TEST(SampleIssue, KelmodatVerifyStrictFindsNothing) {
 
 TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
     tIssue issue;
-    auto* desktop = new cImage("IMAGES\\desktop.bmp");
-    ASSERT_GT(desktop->width, 0);
-    // The darkest and the lightest backgrounds a text may meet: under either view, in any mode.
-    std::vector<double> backdrops;
-    for (const auto& m : modes) {
-        backdrops.push_back(desktopLuminance(*desktop, m, pageViewArea(m)));
-        backdrops.push_back(desktopLuminance(*desktop, m, contentsArea(m)));
-    }
-    delete desktop;
-
+    // Every colour a text of the pages is drawn in over the desktop, and where: the
+    // page view (false) or the contents view (true).
+    std::set<std::pair<uint16_t, bool>> textColours;
     std::set<std::string> contents;
     for (const char* c : contentsPages) contents.insert(upper(c));
     std::deque<std::string> queue;
@@ -308,9 +362,7 @@ TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
                     EXPECT_GE(contrast(l, luminance565(line->background)), 4.5) << "\"" << t->text << "\" on its band";
                     continue;
                 }
-                for (double backdrop : backdrops)
-                    EXPECT_GE(contrast(l, backdrop), 4.5)
-                        << "\"" << t->text << "\" in colour " << std::hex << t->colour << " on the desktop";
+                textColours.insert({t->colour, isContents});
             }
         }
         if (isContents) {
@@ -331,6 +383,24 @@ TEST(SampleIssue, EveryReachablePageReadsWellInEveryMode) {
     }
     EXPECT_GE(pages, 14);
     EXPECT_GE(pictures.size(), 10u) << "pictures named by the pages";
+
+    // Each text colour against each desktop pixel under its view, in every mode: at
+    // least 3:1 everywhere and 4.5:1 on all but half a percent of them.
+    auto* desktop = new cImage("IMAGES\\desktop.bmp");
+    ASSERT_GT(desktop->width, 0);
+    for (const auto& m : modes) {
+        const auto underPage = desktopUnder(*desktop, m, pageViewArea(m));
+        const auto underContents = desktopUnder(*desktop, m, contentsArea(m));
+        for (const auto& [colour, inContents] : textColours) {
+            tContrast c = contrastOn(colour, inContents ? underContents : underPage);
+            SCOPED_TRACE(testing::Message() << m.width << " x " << m.height << ", colour " << std::hex << colour
+                                            << (inContents ? " in the contents view" : " in the page view"));
+            EXPECT_GE(c.lowest, 3.0);
+            EXPECT_GE(c.goodShare, 0.995);
+        }
+    }
+    delete desktop;
+    EXPECT_GE(textColours.size(), 4u);
 }
 
 TEST(SampleIssue, HasTheWritingOfAMagazine) {
@@ -359,75 +429,257 @@ TEST(SampleIssue, HasTheWritingOfAMagazine) {
     EXPECT_GE(tallest, 4 * pageViewHeight800) << "one article scrolls for four screens at 800 x 600";
 }
 
+// Where a page's text should hold a figure: the page, and the words around it.
+#define EXPECT_PAGE_SAYS(page, text)                                                            \
+    EXPECT_NE(texts[page].find(text), std::string::npos) << "\"" << (text) << "\" not on " << (page) \
+                                                         << ":\n" << texts[page]
+
+TEST(SampleIssue, SongLengthsOnThePagesAreThoseOfTheRenderedMusic) {
+    auto texts = allPageTexts();
+    double seconds[2] = {0, 0};
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = issueDir + "/kelmo#" + std::to_string(k + 1) + ".it";
+        platform::tSoundModuleInfo info;
+        ASSERT_TRUE(platform::soundProbeModule(file.c_str(), info)) << file;
+        seconds[k] = info.durationSeconds;
+        bytes[k] = grouped(readFile(file).size());
+        EXPECT_GE(seconds[k], 180.0) << "at least three minutes before the song loops";
+    }
+    // The figures are worked out from the rows and the tempo; the player counts its
+    // ticks in whole frames of 44,100 a second, so the two may differ by a little.
+    auto figureAfter = [&](const std::string& page, const std::string& lead, size_t nth = 0) {
+        const std::string& text = texts[page];
+        size_t at = text.find(lead);
+        for (size_t i = 0; i < nth && at != std::string::npos; ++i) at = text.find(lead, at + 1);
+        if (at == std::string::npos) return std::string();
+        at += lead.size();
+        return text.substr(at, text.find_first_not_of("0123456789:.", at) - at);
+    };
+    auto asSeconds = [](const std::string& figure) {
+        size_t colon = figure.find(':');
+        if (colon == std::string::npos) return figure.empty() ? -1.0 : std::atof(figure.c_str());
+        return std::atof(figure.substr(0, colon).c_str()) * 60 + std::atof(figure.substr(colon + 1).c_str());
+    };
+    struct tFigure {
+        std::string page, lead;
+        size_t nth;
+        int song;
+        double within;  // seconds
+    };
+    const tFigure figures[] = {
+        {"ARTICLES\\editor.htm", "that plays for ", 0, 0, 1.0},
+        {"ARTICLES\\editor.htm", "and runs for ", 0, 1, 1.0},
+        {"ARTICLES\\article.#03", "ours play for ", 0, 0, 1.0},
+        {"ARTICLES\\article.#03", " and ", 0, 1, 1.0},
+        {"ARTICLES\\article.#03", " rows in all, for ", 0, 0, 0.2},
+        {"ARTICLES\\article.#03", " rows, for ", 0, 1, 0.2},
+    };
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.page + ": " + f.lead);
+        // " and " is the second length only right after the first.
+        std::string figure = f.lead == " and " ? figureAfter(f.page, "ours play for " + figureAfter(f.page, "ours play for ") + " and ")
+                                               : figureAfter(f.page, f.lead, f.nth);
+        ASSERT_FALSE(figure.empty()) << texts[f.page];
+        EXPECT_NEAR(asSeconds(figure), seconds[f.song], f.within) << figure;
+    }
+    EXPECT_PAGE_SAYS("ARTICLES\\article.#03", "in files of " + bytes[0] + " and " + bytes[1] + " bytes");
+}
+
+TEST(SampleIssue, WordCountsAndReadingTimeAreThoseOfThePages) {
+    auto texts = allPageTexts();
+    long total = 0, charted = 0, chartedWords = 0;
+    std::string longest;
+    long longestWords = -1;
+    // Every word's uses in lower case, for the most-used figures.
+    std::map<std::string, long> uses;
+    for (const auto& [name, text] : texts) {
+        const long words = wordsOf(text);
+        total += words;
+        if (words >= 100) ++charted, chartedWords += words;
+        if (words > longestWords) longestWords = words, longest = name;
+        std::string word;
+        auto endWord = [&] {
+            while (!word.empty() && word.back() == '\'') word.pop_back();
+            if (word.size() > 2 && word.compare(word.size() - 2, 2, "'s") == 0) word.resize(word.size() - 2);
+            if (!word.empty()) ++uses[word];
+            word.clear();
+        };
+        for (char c : text + " ") {
+            const bool letter = std::isalpha(static_cast<unsigned char>(c)) || static_cast<uint8_t>(c) >= 0xC0;
+            if (letter || (c == '\'' && !word.empty()))
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            else
+                endWord();
+        }
+    }
+    ASSERT_GT(total, 0);
+    const std::string words = grouped(static_cast<uint64_t>(total));
+    EXPECT_PAGE_SAYS("ARTICLES\\editor.htm", "the pages hold " + words + " words");
+    EXPECT_PAGE_SAYS("ARTICLES\\editor.htm", "takes about " + std::to_string((total + 100) / 200) +
+                                                   " minutes at an easy 200 words a minute");
+    EXPECT_PAGE_SAYS("ARTICLES\\chart.#03", words + " words on " + std::to_string(texts.size()) + " pages");
+    EXPECT_PAGE_SAYS("ARTICLES\\chart.#03", std::to_string(charted) + " pages average " +
+                                                  grouped(static_cast<uint64_t>((chartedWords + charted / 2) / charted)) +
+                                                  " words");
+    EXPECT_PAGE_SAYS("ARTICLES\\chart.#03", "The longest, " + longest.substr(9) + ", has " +
+                                                  grouped(static_cast<uint64_t>(longestWords)));
+    // The three words the chart names, with their counts: each as often as the pages use it.
+    const std::string& chart = texts["ARTICLES\\chart.#03"];
+    int named = 0;
+    for (const char* lead : {"The word used most is \"", "followed by \"", ") and \""}) {
+        size_t at = chart.find(lead);
+        ASSERT_NE(at, std::string::npos) << lead << " in " << chart;
+        at += std::strlen(lead);
+        const std::string word = chart.substr(at, chart.find('"', at) - at);
+        const size_t count = chart.find_first_of("0123456789", at);
+        ASSERT_NE(count, std::string::npos);
+        EXPECT_EQ(chart.substr(count, chart.find_first_not_of("0123456789,", count) - count),
+                  grouped(static_cast<uint64_t>(uses[word])))
+            << "the uses of " << word;
+        ++named;
+    }
+    EXPECT_EQ(named, 3);
+}
+
 TEST(SampleIssue, ChartsShowTheFiguresOfTheirData) {
-    // The archive chart: the largest member and the fonts' share, from the records.
+    auto texts = allPageTexts();
+    // The archive charts: the folders' shares and the largest member, from the records.
     auto base = records(chartArchive);
     ASSERT_FALSE(base.empty());
     const tRecord* largest = &base.front();
-    uint64_t fontSize = 0, fontStored = 0, fontCount = 0;
+    uint64_t all = 0, allStored = 0;
+    std::map<std::string, std::pair<uint64_t, uint64_t>> folders;
     for (const auto& r : base) {
         if (r.size > largest->size) largest = &r;
-        if (upper(r.name).rfind("FONTS\\", 0) == 0) {
-            fontSize += r.size;
-            fontStored += r.stored;
-            ++fontCount;
-        }
+        all += r.size;
+        allStored += r.stored;
+        auto& f = folders[upper(r.name.substr(0, r.name.find('\\')))];
+        f.first += r.size;
+        f.second += r.stored;
     }
-    std::string archivePage = pageText("ARTICLES\\chartz.htm");
-    EXPECT_NE(archivePage.find(largest->name + ": " + grouped(largest->size) + " bytes, packed " +
-                               grouped(largest->stored)),
-              std::string::npos)
-        << archivePage;
-    EXPECT_NE(archivePage.find("FONTS: " + std::to_string(fontCount) + " members, " + grouped(fontSize) +
-                               " bytes, packed " + grouped(fontStored) + " (" + tenths(fontStored, fontSize) + "%)"),
-              std::string::npos)
-        << archivePage;
+    auto share = [&](const std::string& folder) { return tenths(folders[folder].second, folders[folder].first); };
+    EXPECT_PAGE_SAYS("ARTICLES\\chartz.htm", "The fonts pack best, to " + share("FONTS") + "% of their size");
+    EXPECT_PAGE_SAYS("ARTICLES\\chartz.htm", "The pictures come to " + share("IMAGES") + "%");
+    EXPECT_PAGE_SAYS("ARTICLES\\chartz.htm", "mouse pointers to " + share("CURSORS") + "%");
+    EXPECT_PAGE_SAYS("ARTICLES\\chartz.htm", std::to_string(base.size()) + " members of " + grouped(all) +
+                                                   " bytes take " + grouped(allStored) + " bytes, " +
+                                                   tenths(allStored, all) + "% of their size");
+    EXPECT_PAGE_SAYS("ARTICLES\\chartz.htm", "The largest, " + largest->name + ", is " + tenths(largest->size, all) +
+                                                   "% of the whole, yet packs only to " +
+                                                   tenths(largest->stored, largest->size) + "%");
+    EXPECT_PAGE_SAYS("ARTICLES\\article.#00", "the fonts pack to " + share("FONTS") + "% of their size, the big desktop picture to " +
+                                                    tenths(largest->stored, largest->size) + "%");
+    EXPECT_PAGE_SAYS("ARTICLES\\article.#02", "the fonts pack to " + share("FONTS") + "% of their size");
 
-    // The font chart: the glyphs of the text font, counted in its file.
-    std::string sft = readFile(treeDir + "/FONTS/system16.sft");
-    ASSERT_GT(sft.size(), 4u);
-    size_t at = 4 + static_cast<uint8_t>(sft[0]);
-    int height = static_cast<int16_t>(le16(sft, 2 + static_cast<uint8_t>(sft[0])));
-    int glyphs = 0;
-    while (at + 3 <= sft.size()) {
-        ++glyphs;
-        at += 3 + static_cast<size_t>(static_cast<int16_t>(le16(sft, at + 1))) * height;
-    }
-    std::string fontPage = pageText("ARTICLES\\chart.#02");
-    EXPECT_NE(fontPage.find("FONTS\\system16.sft: \"System\" 16, " + std::to_string(glyphs) + " glyphs"),
-              std::string::npos)
-        << fontPage;
+    // The font figures, from the glyphs of each font's file.
+    struct tGlyphs {
+        int count = 0;
+        std::map<int, int> width;  // code -> width
+    };
+    auto glyphsOf = [&](const std::string& file) {
+        std::string sft = readFile(treeDir + "/FONTS/" + file);
+        tGlyphs g;
+        if (sft.size() < 4) return g;
+        size_t at = 4 + static_cast<uint8_t>(sft[0]);
+        int height = static_cast<int16_t>(le16(sft, 2 + static_cast<uint8_t>(sft[0])));
+        while (at + 3 <= sft.size()) {
+            ++g.count;
+            int w = static_cast<int16_t>(le16(sft, at + 1));
+            g.width[static_cast<uint8_t>(sft[at])] = w;
+            at += 3 + static_cast<size_t>(w) * height;
+        }
+        return g;
+    };
+    const std::string sentence = "Six jolly boxers quickly fought with a mad zebra.";
+    std::set<int> counts;
+    for (const char* file : {"bgoth25b.sft", "sanss11.sft", "sanssb11.sft", "system16.sft"}) counts.insert(glyphsOf(file).count);
+    ASSERT_EQ(counts.size(), 1u) << "the pages say that the fonts have one number of glyphs";
+    const tGlyphs text = glyphsOf("system16.sft");
+    EXPECT_PAGE_SAYS("ARTICLES\\chart.#02", "Each font has " + std::to_string(text.count) + " glyphs");
+    EXPECT_PAGE_SAYS("ARTICLES\\article.#02", "each font has " + std::to_string(text.count) + " glyphs");
+    EXPECT_PAGE_SAYS("ARTICLES\\article.#02", "an i takes " + std::to_string(text.width.at('i')) + " pixels and an m " +
+                                                    std::to_string(text.width.at('m')) + ".");
+    int width = 0;
+    for (char c : sentence) width += text.width.at(static_cast<uint8_t>(c));
+    EXPECT_PAGE_SAYS("ARTICLES\\chart.#02", "the sentence is " + std::to_string(width) + " pixels wide, so a row at 640 by 480 holds about " +
+                                                  std::to_string(495 * sentence.size() / static_cast<size_t>(width)) + " letters");
 
 #ifdef KELMOIT_BINARY
-    // The music charts: notes and the pluck's notes of the first song, from the song itself.
-    kelmoit::tModule song = kelmoit::songOne();
-    long notes = 0;
-    std::set<int> channels;
-    std::map<int, long> byInstrument;
-    for (uint8_t o : song.orders) {
-        if (o >= song.patterns.size()) continue;
-        const kelmoit::tPattern& p = song.patterns[o];
-        for (int row = 0; row < p.rows; ++row)
-            for (int ch = 0; ch < p.channels; ++ch) {
-                const kelmoit::tCell& c = p.at(row, ch);
-                if (c.note < 0 || c.note > 119) continue;
-                ++notes;
-                channels.insert(ch);
-                ++byInstrument[c.instrument];
-            }
+    // The note charts: every note of each song, and the busiest instrument, from the songs themselves.
+    for (int k = 0; k < 2; ++k) {
+        kelmoit::tModule song = k == 0 ? kelmoit::songOne() : kelmoit::songTwo();
+        long notes = 0;
+        std::map<int, long> byInstrument;
+        for (uint8_t o : song.orders) {
+            if (o >= song.patterns.size()) continue;
+            const kelmoit::tPattern& p = song.patterns[o];
+            // The instrument a note is counted for is the one last named on its channel.
+            std::vector<int> last(static_cast<size_t>(p.channels), 0);
+            for (int row = 0; row < p.rows; ++row)
+                for (int ch = 0; ch < p.channels; ++ch) {
+                    const kelmoit::tCell& c = p.at(row, ch);
+                    if (c.instrument) last[static_cast<size_t>(ch)] = c.instrument;
+                    if (c.note < 0 || c.note > 119) continue;
+                    ++notes;
+                    ++byInstrument[last[static_cast<size_t>(ch)]];
+                }
+        }
+        auto top = std::max_element(byInstrument.begin(), byInstrument.end(),
+                                    [](const auto& a, const auto& b) { return a.second < b.second; });
+        ASSERT_NE(top, byInstrument.end());
+        std::string name = song.instruments[static_cast<size_t>(top->first - 1)].name;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string n = grouped(static_cast<uint64_t>(notes)), topNotes = grouped(static_cast<uint64_t>(top->second));
+        if (k == 0)
+            EXPECT_PAGE_SAYS("ARTICLES\\chart.#01", "the " + name + " plays most, " + topNotes + " of the song's " + n + " notes");
+        else
+            EXPECT_PAGE_SAYS("ARTICLES\\chart.#01", n + " notes in all, and its busiest instrument, the " + name + ", strikes " + topNotes);
+        EXPECT_PAGE_SAYS("ARTICLES\\article.#03", (k == 0 ? "strikes " : "with ") + n + " notes on");
     }
-    int pluck = 0;
-    for (size_t i = 0; i < song.instruments.size(); ++i)
-        if (song.instruments[i].name == "Pluck") pluck = static_cast<int>(i + 1);
-    ASSERT_GT(pluck, 0);
-    std::string musicPage = pageText("ARTICLES\\chart.#01");
-    EXPECT_NE(musicPage.find("strikes " + grouped(static_cast<uint64_t>(notes)) + " notes on " +
-                             std::to_string(channels.size()) + " channels"),
-              std::string::npos)
-        << musicPage;
-    EXPECT_NE(musicPage.find("Pluck " + grouped(static_cast<uint64_t>(byInstrument[pluck]))), std::string::npos)
-        << musicPage;
 #endif
+}
+
+// No sequence of ten words stands on two pages: each thing is said once, and the
+// other pages link to it. Words are compared in lower case without the punctuation
+// around them; the contents pages are lists of the others' titles and stay out.
+TEST(SampleIssue, NoTenWordsStandOnTwoPages) {
+    auto texts = allPageTexts();
+    std::set<std::string> contents;
+    for (const char* c : contentsPages) contents.insert(upper(c));
+    std::map<std::string, std::string> firstSeen;  // ten words -> the page they stand on
+    std::vector<std::string> repeats;
+    int pages = 0;
+    for (const auto& [name, text] : texts) {
+        if (contents.count(upper(name))) continue;
+        ++pages;
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : text + " ") {
+            if (c != ' ') {
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                continue;
+            }
+            auto isMark = [](char m) { return !std::isalnum(static_cast<unsigned char>(m)) && static_cast<uint8_t>(m) < 0xC0; };
+            while (!word.empty() && isMark(word.back())) word.pop_back();
+            size_t from = 0;
+            while (from < word.size() && isMark(word[from])) ++from;
+            if (from < word.size()) words.push_back(word.substr(from));
+            word.clear();
+        }
+        std::set<std::string> here;
+        for (size_t i = 0; i + 10 <= words.size(); ++i) {
+            std::string ten;
+            for (size_t k = i; k < i + 10; ++k) ten += (k > i ? " " : "") + words[k];
+            if (!here.insert(ten).second) continue;
+            auto [at, fresh] = firstSeen.emplace(ten, name);
+            if (!fresh) repeats.push_back(at->second + " and " + name + ": \"" + ten + "\"");
+        }
+    }
+    EXPECT_GE(pages, 15);
+    std::string all;
+    for (const auto& r : repeats) all += r + "\n";
+    EXPECT_TRUE(repeats.empty()) << repeats.size() << " sequences of ten words on two pages:\n" << all;
 }
 
 }  // namespace

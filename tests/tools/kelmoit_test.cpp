@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,7 +221,7 @@ void PrintTo(const tSongCase& c, std::ostream* os) { *os << "song " << c.number;
 
 class Song : public testing::TestWithParam<tSongCase> {};
 
-TEST_P(Song, IsALoopOfHalfAMinuteOrMoreOnManyChannels) {
+TEST_P(Song, PlaysThreeMinutesOrMoreOnManyChannelsBeforeItLoops) {
     process::tTempDir dir;
     dir.write("song.it", songBytes(GetParam().number));
     platform::tSoundModuleInfo info;
@@ -228,8 +229,40 @@ TEST_P(Song, IsALoopOfHalfAMinuteOrMoreOnManyChannels) {
     EXPECT_EQ(info.type, "it");
     EXPECT_GE(info.channels, 8);
     EXPECT_GE(info.instruments, 4);
-    EXPECT_GE(info.durationSeconds, 30.0);
-    EXPECT_LE(info.durationSeconds, 70.0);  // the loop comes round within a minute or so
+    EXPECT_GE(info.durationSeconds, 180.0);
+    EXPECT_LE(info.durationSeconds, 300.0);
+    // A plain title, without the file's name in front.
+    EXPECT_EQ(info.title.find('#'), std::string::npos) << info.title;
+    EXPECT_EQ(info.title.find("kelmo"), std::string::npos) << info.title;
+    EXPECT_FALSE(info.title.empty());
+}
+
+// A song in sections, not one pattern played over and over: most of the patterns
+// it plays differ, and its lead line changes from section to section.
+TEST_P(Song, IsBuiltOfSectionsThatDiffer) {
+    const tModule& m = song(GetParam().number);
+    auto cells = [&](const kelmoit::tPattern& p, bool leadOnly) {
+        std::string out;
+        for (int row = 0; row < p.rows; ++row)
+            for (int ch = 0; ch < p.channels; ++ch) {
+                const kelmoit::tCell& c = p.at(row, ch);
+                if (leadOnly && m.instruments[static_cast<size_t>(std::max(c.instrument, 1) - 1)].name.find("ead") ==
+                                    std::string::npos)
+                    continue;
+                out += std::to_string(row) + ":" + std::to_string(ch) + ":" + std::to_string(c.note) + ":" +
+                       std::to_string(c.instrument) + ":" + std::to_string(c.volume) + ";";
+            }
+        return out;
+    };
+    std::set<std::string> patterns, leads;
+    for (uint8_t o : m.orders) {
+        ASSERT_LT(o, m.patterns.size());
+        patterns.insert(cells(m.patterns[o], false));
+        leads.insert(cells(m.patterns[o], true));
+    }
+    EXPECT_GE(m.orders.size(), 15u);
+    EXPECT_GE(patterns.size() * 10, m.orders.size() * 7) << "at most three patterns in ten are repeats";
+    EXPECT_GE(leads.size(), 7u) << "lead lines: none, two themes, their variations, the break's";
 }
 
 TEST_P(Song, IsTheSameOnEveryRunAndInTheBuiltIssue) {

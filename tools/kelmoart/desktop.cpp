@@ -47,20 +47,22 @@ std::string makeDesktop(const tFonts& fonts) {
     }
 
     // The word itself, big and faint, above the band where the menu panel stands (the
-    // panel's rows are the same in every mode: 314 to 453 of the picture).
+    // panel's rows are the same in every mode: 314 to 453 of the picture). Pages are read
+    // over this part of the picture in every mode, so the word and the issue line are
+    // only a shade off the ground: light text keeps well over 4.5:1 on every pixel.
     const double cap = 120, lean = 0.16;
     const double wx = safeLeft + 14, wy = safeTop + 44;
     double width = 0;
     const cShape word = wordmark(wx, wy, cap, lean, width);
-    c.fill(word.transformed(tTransform::translate(5, 5)), rgb(0, 0, 0), 0.18f);
-    c.fill(word, verticalGradient(wy, rgb(96, 110, 64), wy + cap, rgb(48, 56, 32)), 0.42f);
-    // Its top edges catch the light.
-    c.fill(word.clipped(0, wy, deskWidth, wy + 2), rgb(160, 176, 110), 0.25f);
+    c.fill(word.transformed(tTransform::translate(4, 4)), rgb(0, 0, 0), 0.14f);
+    c.fill(word, verticalGradient(wy, rgb(96, 110, 64), wy + cap, rgb(48, 56, 32)), 0.2f);
+    // Its top edges catch a little light.
+    c.fill(word.clipped(0, wy, deskWidth, wy + 2), rgb(160, 176, 110), 0.1f);
 
     // The issue line under the word, small and quiet.
     const cSftFont& f = *fonts.label;
     textOnBaseline(c, f, static_cast<int>(wx + 8), static_cast<int>(wy + cap + 34),
-                   "Electronic Magazine \xB7 Issue 1 \xB7 2000", rgb(150, 166, 100), 0.45f);
+                   "Electronic Magazine \xB7 Issue 1 \xB7 2000", rgb(150, 166, 100), 0.16f);
 
     tBmpOptions o;
     o.dither = true;

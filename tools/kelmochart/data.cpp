@@ -84,6 +84,7 @@ bool readModule(const std::string& path, tModuleFacts& f, std::string& error) {
         return false;
     }
     f.title = text(b, 4, 26);
+    f.fileSize = b.size();
     uint32_t orderCount = u16(b, 0x20), insCount = u16(b, 0x22), smpCount = u16(b, 0x24), patCount = u16(b, 0x26);
     f.speed = static_cast<int>(u8(b, 0x32));
     f.tempo = static_cast<int>(u8(b, 0x33));

@@ -27,6 +27,7 @@ struct tItSample {
 
 struct tModuleFacts {
     std::string title;
+    uint64_t fileSize = 0;  // bytes of the module file
     int speed = 0, tempo = 0;
     std::vector<int> orders;  // pattern numbers as played (skip and end marks left out)
     int patterns = 0;

@@ -1,6 +1,8 @@
 // kelmochart: draws the sample issue's charts and diagrams from the build's own
 // data (an archive, the fonts, the two modules) and fills page templates with
 // the same figures, so that a chart and the text beside it always agree.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "tools/kelmochart/draw.h"
 #include "tools/kelmochart/pictures.h"
 #include "tools/file_identity.h"
+#include "tools/kelmochart/words.h"
 
 namespace {
 
@@ -20,13 +23,15 @@ using namespace chart;
 
 const char usageText[] =
     "usage: kelmochart --archive A.dat --font F.sft... --module 1.it --module 2.it\n"
-    "                  --images DIR [--page TEMPLATE OUT]...\n"
+    "                  --images DIR [--page TEMPLATE OUT]... [--text PAGE]...\n"
     "\n"
     "Draws the sample issue's charts and diagrams as 8-bit BMPs into DIR, from the\n"
     "members of the archive A.dat, the fonts (the first one named \"System\" 16 sets\n"
     "the text of the pictures) and the two modules. Each --page copies TEMPLATE to\n"
     "OUT with every {{name}} replaced by that figure of the same data; a name that\n"
-    "is not a figure is an error. --list prints the figures and their values.\n";
+    "is not a figure is an error. The words of the filled pages and of every --text\n"
+    "page are counted for the word figures and charts. --list prints the figures\n"
+    "and their values.\n";
 
 int fail(const std::string& text) {
     std::fprintf(stderr, "kelmochart: %s\n", text.c_str());
@@ -100,6 +105,7 @@ std::map<std::string, std::string> figures(const tFacts& f) {
         const tModuleFacts& m = f.modules[k];
         std::string p = "m" + std::to_string(k + 1) + "_";
         v[p + "title"] = m.title;
+        v[p + "bytes"] = grouped(m.fileSize);
         v[p + "notes"] = grouped(static_cast<uint64_t>(m.notes()));
         v[p + "channels"] = std::to_string(m.channelsUsed());
         v[p + "instruments"] = std::to_string(m.instruments.size());
@@ -136,6 +142,26 @@ std::map<std::string, std::string> figures(const tFacts& f) {
         }
         v[p + "instrument_notes"] = join(byInstrument, ", ");
         v[p + "first_pattern_notes"] = std::to_string(m.firstPattern.size());
+        // One pass of the order list: rows x ticks a row, 2.5 / tempo seconds a tick.
+        const double seconds = m.tempo ? m.rowsPlayed * m.speed * 2.5 / m.tempo : 0;
+        const uint64_t tenths = static_cast<uint64_t>(std::llround(seconds * 10));
+        v[p + "seconds"] = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        const uint64_t whole = static_cast<uint64_t>(std::llround(seconds));
+        v[p + "length"] = std::to_string(whole / 60) + ":" + (whole % 60 < 10 ? "0" : "") + std::to_string(whole % 60);
+        // Every pattern of our songs is one section of four bars.
+        const uint64_t sectionTenths = m.orders.empty() ? 0 : (tenths + m.orders.size() / 2) / m.orders.size();
+        v[p + "section_seconds"] = std::to_string(sectionTenths / 10) + "." + std::to_string(sectionTenths % 10);
+        int top = 0, topNotes = -1;
+        for (const auto& [number, count] : m.instrumentNotes)
+            if (count > topNotes) top = number, topNotes = count;
+        // In lower case, since it stands inside a sentence: "the closed hat plays most".
+        std::string topName = top >= 1 && static_cast<size_t>(top) <= m.instruments.size()
+                                  ? m.instruments[static_cast<size_t>(top - 1)]
+                                  : "none";
+        for (char& ch : topName)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        v[p + "top_instrument"] = topName;
+        v[p + "top_instrument_notes"] = grouped(static_cast<uint64_t>(std::max(topNotes, 0)));
     }
 
     std::string fontRows;
@@ -153,6 +179,16 @@ std::map<std::string, std::string> figures(const tFacts& f) {
         std::string key = baseName(font.member.substr(font.member.find('\\') + 1));
         key = key.substr(0, key.find('.'));
         v["font_" + key + "_glyphs"] = std::to_string(glyphs);
+        for (char letter : {'i', 'm'}) {
+            const int g = s.glyphOf(static_cast<uint8_t>(letter));
+            v["font_" + key + "_width_" + letter] = std::to_string(g < 0 ? 0 : s.width[static_cast<size_t>(g)]);
+        }
+        const int sentence = s.textWidth(fontSentence);
+        v["font_" + key + "_sentence"] = std::to_string(sentence);
+        // How many letters of that sentence's average width fill the narrowest row.
+        const size_t letters = std::string(fontSentence).size();
+        v["font_" + key + "_row_letters"] =
+            sentence > 0 ? std::to_string(narrowestRow * letters / static_cast<size_t>(sentence)) : "0";
         fontRows += font.member + ": \"" + s.face + "\" " + std::to_string(s.height) + ", " + std::to_string(glyphs) +
                     " glyphs, " + std::to_string(lo) + " to " + std::to_string(hi) + " pixels wide, " +
                     percent(static_cast<uint64_t>(total), static_cast<uint64_t>(glyphs) * 100) + " on average<br>\n";
@@ -161,14 +197,43 @@ std::map<std::string, std::string> figures(const tFacts& f) {
     return v;
 }
 
-bool fill(const std::string& in, const std::string& out, const std::map<std::string, std::string>& values,
-          std::string& error) {
-    std::ifstream file(in, std::ios::binary);
+// The figures of the pages' words. Each is one word, a number or a single word, so
+// that filling them in never changes the count they come from.
+void wordFigures(const tIssueWords& w, std::map<std::string, std::string>& v) {
+    const long total = w.total();
+    v["words_total"] = grouped(static_cast<uint64_t>(total));
+    v["words_pages"] = std::to_string(w.pages.size());
+    // Reading time at 200 words a minute, to the nearest minute.
+    v["reading_minutes"] = std::to_string((total + 100) / 200);
+    const tPageWords* longest = nullptr;
+    for (const auto& p : w.pages)
+        if (!longest || p.words > longest->words) longest = &p;
+    v["longest_page"] = longest ? longest->member : "none";
+    v["longest_words"] = longest ? grouped(static_cast<uint64_t>(longest->words)) : "0";
+    long charted = 0, chartedWords = 0;
+    for (const auto& p : w.pages)
+        if (p.words >= shortestCharted) ++charted, chartedWords += p.words;
+    v["words_charted_pages"] = std::to_string(charted);
+    v["words_average"] = charted ? grouped(static_cast<uint64_t>((chartedWords + charted / 2) / charted)) : "0";
+    const auto top = w.mostUsed(3);
+    for (size_t i = 0; i < 3; ++i) {
+        v["top_word_" + std::to_string(i + 1)] = i < top.size() ? top[i].first : "none";
+        v["top_word_" + std::to_string(i + 1) + "_uses"] = i < top.size() ? grouped(static_cast<uint64_t>(top[i].second)) : "0";
+    }
+}
+
+bool readText(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot read " + in;
+        error = "cannot read " + path;
         return false;
     }
-    std::string t((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), result;
+    text.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool fillText(const std::string& in, const std::string& t, std::string& result,
+              const std::map<std::string, std::string>& values, std::string& error) {
     size_t at = 0;
     for (;;) {
         size_t open = t.find("{{", at);
@@ -188,10 +253,6 @@ bool fill(const std::string& in, const std::string& out, const std::map<std::str
         at = close + 2;
     }
     result += t.substr(at);
-    if (!writeFile(out, result)) {
-        error = "cannot write " + out;
-        return false;
-    }
     return true;
 }
 
@@ -201,6 +262,7 @@ int main(int argc, char** argv) {
     std::string archive, images;
     std::vector<std::string> fontPaths, modulePaths;
     std::vector<std::pair<std::string, std::string>> pages;
+    std::vector<std::string> texts;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -227,6 +289,9 @@ int main(int argc, char** argv) {
             std::string out;
             if (!value(x) || !value(out)) return fail("--page needs a template and an output");
             pages.emplace_back(x, out);
+        } else if (a == "--text") {
+            if (!value(x)) return fail("--text needs a page");
+            texts.push_back(x);
         } else if (a == "--list") {
             list = true;
         } else {
@@ -280,6 +345,40 @@ int main(int argc, char** argv) {
         if (!readModule(modulePaths[static_cast<size_t>(k)], f.modules[k], error)) return fail(error);
 
     auto values = figures(f);
+    // The pages' words: the templates are filled once with stand-ins for the word
+    // figures (one word each, as the real ones), counted with the other pages, and
+    // then filled for good.
+    tIssueWords standIn;
+    wordFigures(standIn, values);
+    std::vector<std::string> templates;
+    for (const auto& [in, out] : pages) {
+        std::string t;
+        if (!readText(in, t, error)) return fail(error);
+        templates.push_back(t);
+    }
+    std::vector<tPageWords> handWritten;
+    for (const auto& path : texts) {
+        std::string t;
+        if (!readText(path, t, error)) return fail(error);
+        handWritten.push_back(countWords(memberOfPage(path), t));
+    }
+    // A page that names the most used words uses them once more itself, so the count
+    // is made again with the figures it gave until they no longer change.
+    for (int round = 0; round < 8; ++round) {
+        f.words.pages = handWritten;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            std::string filled;
+            if (!fillText(pages[i].first, templates[i], filled, values, error)) return fail(error);
+            f.words.pages.push_back(countWords(memberOfPage(pages[i].second), filled));
+        }
+        std::sort(f.words.pages.begin(), f.words.pages.end(),
+                  [](const tPageWords& a, const tPageWords& b) { return a.member < b.member; });
+        const auto before = values;
+        wordFigures(f.words, values);
+        if (values == before) break;
+        if (round == 7) return fail("the word figures do not settle");
+    }
+
     if (list)
         for (const auto& [name, value] : values) std::printf("%s = %s\n", name.c_str(), value.c_str());
     if (!images.empty())
@@ -288,7 +387,10 @@ int main(int argc, char** argv) {
             if (bytes.empty()) return fail(std::string(picture.file) + " needs more than 256 colours");
             if (!writeFile(images + "/" + picture.file, bytes)) return fail("cannot write " + images + "/" + picture.file);
         }
-    for (const auto& [in, out] : pages)
-        if (!fill(in, out, values, error)) return fail(error);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string filled;
+        if (!fillText(pages[i].first, templates[i], filled, values, error)) return fail(error);
+        if (!writeFile(pages[i].second, filled)) return fail("cannot write " + pages[i].second);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace chart {
 
@@ -119,7 +120,7 @@ cCanvas notes(const tFacts& f) {
     for (int k = 0; k < 2; ++k) {
         const auto& m = f.modules[k];
         int x0 = 20 + k * 235;
-        c.text(*f.bold, x0, 26, "kelmo#" + std::to_string(k + 1) + ".it", k ? sky : gold);
+        c.text(*f.bold, x0, 26, m.title, k ? sky : gold);
         int channels = 0;
         for (int ch = 0; ch < 64; ++ch)
             if (m.notesPerChannel[static_cast<size_t>(ch)]) channels = ch + 1;
@@ -160,28 +161,85 @@ cCanvas instruments(const tFacts& f) {
         }
         if (k == 0) y += 8;
     }
-    c.textRight(*f.small, 470, top, "kelmo#1.it", gold);
-    c.textRight(*f.small, 470, top + static_cast<int>(f.modules[0].instruments.size()) * rowH + 8, "kelmo#2.it", sky);
+    c.textRight(*f.small, 470, top, f.modules[0].title, gold);
+    c.textRight(*f.small, 470, top + static_cast<int>(f.modules[0].instruments.size()) * rowH + 8, f.modules[1].title, sky);
     return c;
 }
 
-// Which of the 256 codes each font draws, one square a code.
-cCanvas coverage(const tFacts& f) {
-    const int cell = 6, gridW = 16 * cell;
-    cCanvas c(480, 200, panel);
-    heading(c, f, "Glyphs of each font: one square for each code 0-255");
-    for (size_t k = 0; k < f.fonts.size() && k < 4; ++k) {
-        const cSft& s = f.fonts[k].sft;
-        int x0 = 16 + static_cast<int>(k) * 116, y0 = 30;
-        for (int code = 0; code < 256; ++code) {
-            int x = x0 + (code % 16) * cell, y = y0 + (code / 16) * cell;
-            c.fill(x, y, x + cell - 2, y + cell - 2, s.width[static_cast<size_t>(code)] >= 0 ? gold : rule);
-        }
-        int glyphs = 0;
-        for (int w : s.width) glyphs += w >= 0;
-        c.text(*f.small, x0, y0 + gridW + 6, shortName(f.fonts[k].member), ink);
-        c.text(*f.small, x0, y0 + gridW + 20, std::to_string(glyphs) + " glyphs", dim);
-        c.text(*f.small, x0, y0 + gridW + 34, std::to_string(s.height) + " rows high", dim);
+// How much room one sentence takes in each font, against the narrowest row of a page.
+cCanvas fontRows(const tFacts& f) {
+    const int rowH = 62, top = 30, left = 8, scaleEnd = 470;
+    cCanvas c(480, top + static_cast<int>(f.fonts.size()) * rowH + 18, panel);
+    heading(c, f, "One sentence in each font; the bars against a row at 640 x 480");
+    // The scale holds the widest sentence and the narrowest row of a page (495 pixels).
+    int widest = narrowestRow;
+    for (const auto& font : f.fonts) widest = std::max(widest, font.sft.textWidth(fontSentence));
+    auto xOf = [&](int pixels) { return left + pixels * (scaleEnd - left) / widest; };
+    const int rowEnd = xOf(narrowestRow);
+    int y = top;
+    for (const auto& font : f.fonts) {
+        const cSft& s = font.sft;
+        const int width = s.textWidth(fontSentence);
+        std::string label = s.face + " " + std::to_string(s.height) + (s.style & 2 ? " bold" : "");
+        c.text(*f.small, left, y, label, dim);
+        c.textRight(*f.small, scaleEnd, y,
+                    std::to_string(width) + " pixels, " + std::to_string((width * 100 + narrowestRow / 2) / narrowestRow) +
+                        "% of a row",
+                    ink);
+        // The sentence itself, at its real size, cut where the picture ends.
+        cCanvas line(std::max(width, 1), s.height, panel);
+        line.text(s, 0, 0, fontSentence, ink);
+        for (int yy = 0; yy < s.height; ++yy)
+            for (int xx = 0; xx < width && left + xx < c.width - 8; ++xx)
+                if (!(line.get(xx, yy) == panel)) c.set(left + xx, y + 14 + yy, line.get(xx, yy));
+        const int barY = y + 16 + s.height;
+        c.fill(left, barY, xOf(width), barY + 5, gold);
+        // Where a row of the narrowest page ends.
+        c.fill(rowEnd, barY - 4, rowEnd + 1, barY + 9, rose);
+        y += rowH;
+    }
+    c.textCentre(*f.small, rowEnd, y, std::to_string(narrowestRow) + " pixels: a row at 640 x 480", rose);
+    return c;
+}
+
+// The words this issue uses most, stop words aside.
+cCanvas wordsUsed(const tFacts& f) {
+    const auto top = f.words.mostUsed(15);
+    const int rowH = 14, rows = static_cast<int>(top.size()), top0 = 30, left = 96;
+    cCanvas c(480, top0 + rows * rowH + 12, panel);
+    heading(c, f, "The words this issue uses most (stop words aside)");
+    long most = top.empty() ? 1 : std::max(top.front().second, 1L);
+    for (int i = 0; i < rows; ++i) {
+        int y = top0 + i * rowH;
+        c.textRight(*f.small, left - 8, y, top[static_cast<size_t>(i)].first, ink);
+        int w = static_cast<int>(320 * top[static_cast<size_t>(i)].second / most);
+        c.fill(left, y + 2, left + w, y + 10, i < 3 ? gold : sky);
+        c.text(*f.small, left + w + 6, y, grouped(static_cast<uint64_t>(top[static_cast<size_t>(i)].second)), dim);
+    }
+    return c;
+}
+
+// The length of every page in words, the sections' lists left out.
+cCanvas pageLengths(const tFacts& f) {
+    std::vector<const tPageWords*> pages;
+    for (const auto& p : f.words.pages)
+        if (p.words >= shortestCharted) pages.push_back(&p);
+    std::sort(pages.begin(), pages.end(), [](const tPageWords* a, const tPageWords* b) {
+        return a->words != b->words ? a->words > b->words : a->member < b->member;
+    });
+    const int rowH = 14, top0 = 30, left = 176;
+    cCanvas c(480, top0 + static_cast<int>(pages.size()) * rowH + 12, panel);
+    heading(c, f, "The pages by length, in words");
+    long most = pages.empty() ? 1 : std::max(pages.front()->words, 1L);
+    int y = top0;
+    for (const tPageWords* p : pages) {
+        std::string title = p->title.empty() ? p->member : p->title;
+        while (title.size() > 3 && f.small->textWidth(title) > left - 14) title = title.substr(0, title.size() - 4) + "...";
+        c.textRight(*f.small, left - 8, y, title, ink);
+        int w = static_cast<int>(240 * p->words / most);
+        c.fill(left, y + 2, left + w, y + 10, sky);
+        c.text(*f.small, left + w + 6, y, grouped(static_cast<uint64_t>(p->words)), dim);
+        y += rowH;
     }
     return c;
 }
@@ -376,7 +434,7 @@ cCanvas roll(const tFacts& f) {
     if (highest < lowest) lowest = highest = 60;
     const int top = 30, height = 200, left = 30;
     cCanvas c(480, top + height + 30, panel);
-    heading(c, f, "The first pattern of kelmo#1.it: time across, pitch up");
+    heading(c, f, "The first pattern of \"" + m.title + "\": time across, pitch up");
     int rows = std::max(m.firstPatternRows, 1);
     int step = (480 - left - 10) / rows;
     for (int r = 0; r <= rows; r += 16) c.fill(left + r * step, top, left + r * step, top + height, rule);
@@ -387,6 +445,73 @@ cCanvas roll(const tFacts& f) {
     }
     c.text(*f.small, left, top + height + 6, std::to_string(m.firstPattern.size()) + " notes in " +
                                                    std::to_string(rows) + " rows, colour by channel", dim);
+    return c;
+}
+
+// An evening sky in sixteen colours, three ways: the nearest colour, an ordered
+// (Bayer) dither and Floyd-Steinberg error diffusion.
+cCanvas dither(const tFacts& f) {
+    // The sixteen colours of the PC's text modes: eight dim, eight bright, brown for dark yellow.
+    const tRgb sixteen[16] = {rgb(0, 0, 0),      rgb(0, 0, 170),    rgb(0, 170, 0),    rgb(0, 170, 170),
+                              rgb(170, 0, 0),    rgb(170, 0, 170),  rgb(170, 85, 0),   rgb(170, 170, 170),
+                              rgb(85, 85, 85),   rgb(85, 85, 255),  rgb(85, 255, 85),  rgb(85, 255, 255),
+                              rgb(255, 85, 85),  rgb(255, 85, 255), rgb(255, 255, 85), rgb(255, 255, 255)};
+    const int w = 148, h = 110, top = 64, gap = 8, left = 8;
+    cCanvas c(480, top + h + 24, panel);
+    heading(c, f, "One sky, sixteen colours: nearest, ordered, diffused");
+    for (int i = 0; i < 16; ++i) c.fill(left + i * 29, 28, left + i * 29 + 25, 44, sixteen[i]);
+    // The sky: deep blue above, orange at the horizon, a pale sun.
+    auto sky = [&](int x, int y, double out[3]) {
+        double t = static_cast<double>(y) / (h - 1);
+        out[0] = 30 + 215 * t * t;
+        out[1] = 40 + 110 * t;
+        out[2] = 140 - 90 * t;
+        double dx = x - w * 0.62, dy = y - h * 0.7, d = std::sqrt(dx * dx + dy * dy);
+        if (d < 18) out[0] = 255, out[1] = 240, out[2] = 170;
+    };
+    auto nearest = [&](const double v[3]) {
+        int best = 0;
+        double bestD = 1e18;
+        for (int i = 0; i < 16; ++i) {
+            double dr = v[0] - sixteen[i].r, dg = v[1] - sixteen[i].g, db = v[2] - sixteen[i].b;
+            double d = dr * dr + dg * dg + db * db;
+            if (d < bestD) bestD = d, best = i;
+        }
+        return best;
+    };
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const char* labels[] = {"nearest colour", "ordered 4 x 4", "error diffusion"};
+    for (int way = 0; way < 3; ++way) {
+        const int x0 = left + way * (w + gap);
+        // The error still to pay, one row ahead (Floyd-Steinberg).
+        std::vector<double> error(static_cast<size_t>(w + 2) * (h + 1) * 3, 0.0);
+        auto err = [&](int x, int y, int k) -> double& {
+            return error[(static_cast<size_t>(y) * (w + 2) + static_cast<size_t>(x + 1)) * 3 + static_cast<size_t>(k)];
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double v[3];
+                sky(x, y, v);
+                if (way == 1)
+                    for (double& k : v) k += (bayer[y % 4][x % 4] + 0.5) / 16.0 * 85.0 - 42.5;
+                if (way == 2)
+                    for (int k = 0; k < 3; ++k) v[k] += err(x, y, k);
+                const int i = nearest(v);
+                c.set(x0 + x, top + y, sixteen[i]);
+                if (way == 2) {
+                    const double got[3] = {static_cast<double>(sixteen[i].r), static_cast<double>(sixteen[i].g),
+                                           static_cast<double>(sixteen[i].b)};
+                    for (int k = 0; k < 3; ++k) {
+                        double e = v[k] - got[k];
+                        err(x + 1, y, k) += e * 7 / 16;
+                        err(x - 1, y + 1, k) += e * 3 / 16;
+                        err(x, y + 1, k) += e * 5 / 16;
+                        err(x + 1, y + 1, k) += e * 1 / 16;
+                    }
+                }
+            }
+        c.textCentre(*f.small, x0 + w / 2, top + h + 6, labels[way], ink);
+    }
     return c;
 }
 
@@ -418,20 +543,22 @@ cCanvas coder(const tFacts& f) { return emblem(f, 0); }
 cCanvas musician(const tFacts& f) { return emblem(f, 1); }
 cCanvas artist(const tFacts& f) { return emblem(f, 2); }
 
-// The decorative column of the sections without a contents list.
+// The column that heads the contents of the Editorial and the Chartz, over their links.
 cCanvas column(const tFacts& f) {
-    cCanvas c(108, 300, panel);
-    for (int i = 0; i < 12; ++i) c.fill(10 + i * 7, 20, 13 + i * 7, 280, i % 3 ? rule : rgb(48, 60, 42));
+    cCanvas c(108, 200, panel);
+    for (int i = 0; i < 12; ++i) c.fill(10 + i * 7, 12, 13 + i * 7, 188, i % 3 ? rule : rgb(48, 60, 42));
     c.fill(0, 0, 107, 0, gold);
-    c.fill(0, 299, 107, 299, gold);
+    c.fill(0, 199, 107, 199, gold);
     const char* word = "KELMO";
-    for (int i = 0; i < 5; ++i) c.textCentre(*f.title, 54, 40 + i * 34, std::string(1, word[i]), gold);
-    c.textCentre(*f.small, 54, 220, "issue 1", ink);
-    c.textCentre(*f.small, 54, 236, "2000", ink);
+    for (int i = 0; i < 5; ++i) c.textCentre(*f.title, 54, 10 + i * 29, std::string(1, word[i]), gold);
+    c.textCentre(*f.small, 54, 160, "issue 1", ink);
+    c.textCentre(*f.small, 54, 176, "2000", ink);
     return c;
 }
 
 }  // namespace
+
+const char* const fontSentence = "Six jolly boxers quickly fought with a mad zebra.";
 
 std::string grouped(uint64_t n) {
     std::string digits = std::to_string(n), out;
@@ -455,9 +582,9 @@ std::string folderOf(const std::string& name) {
 
 const std::vector<tPicture> pictures = {
     {"chsizes.bmp", sizes},   {"chratio.bmp", ratios},   {"chnotes.bmp", notes},     {"chinst.bmp", instruments},
-    {"chglyphs.bmp", coverage}, {"record.bmp", record},  {"lzwwidth.bmp", widths},   {"pixel565.bmp", pixel},
+    {"chglyphs.bmp", fontRows}, {"chwords.bmp", wordsUsed}, {"chpages.bmp", pageLengths}, {"record.bmp", record},  {"lzwwidth.bmp", widths},   {"pixel565.bmp", pixel},
     {"swatches.bmp", swatches}, {"glyphs.bmp", glyphs},  {"specimen.bmp", specimen}, {"waves.bmp", waves},
-    {"roll.bmp", roll},       {"coder.bmp", coder},     {"musician.bmp", musician}, {"artist.bmp", artist},
+    {"roll.bmp", roll},       {"dither.bmp", dither},       {"coder.bmp", coder},     {"musician.bmp", musician}, {"artist.bmp", artist},
     {"column.bmp", column},
 };
 

@@ -5,6 +5,7 @@
 
 #include "tools/kelmochart/data.h"
 #include "tools/kelmochart/draw.h"
+#include "tools/kelmochart/words.h"
 
 namespace chart {
 
@@ -21,7 +22,15 @@ struct tFacts {
     const cSft* small = nullptr;   // "Sans Serif" 11
     const cSft* bold = nullptr;    // "Sans Serif" 11 bold
     const cSft* title = nullptr;   // "Bank Gothic" 25
+    tIssueWords words;             // the pages' words (empty until they are counted)
 };
+
+// The sentence that the font chart sets in every font.
+extern const char* const fontSentence;
+// The width of the page view at 640 x 480, where rows are narrowest.
+constexpr int narrowestRow = 495;
+// Pages shorter than this are lists (the sections' contents) and stay out of the page chart.
+constexpr long shortestCharted = 100;
 
 struct tPicture {
     const char* file;  // below IMAGES/

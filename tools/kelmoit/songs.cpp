@@ -241,9 +241,11 @@ struct tSection {
     bool crash;         // a crash on the first beat
     int arpVolume;
     const char* lead;   // melody, or none
+    bool noDrums = false;  // the quiet half of the break: pads, arpeggio and a slow line
 };
 
 void drums(tSheet& s, int at, const tSection& sec) {
+    if (sec.noDrums) return;
     for (int bar = 0; bar < 4; ++bar) {
         const int b = at + bar * rowsPerBar;
         const bool fillBar = sec.fill && bar == 3;
@@ -401,6 +403,7 @@ struct tSection {
     std::vector<const tChord*> chords;
     int percussion;     // 0 none, 1 shaker and kick, 2 with the rim
     const char* lead;
+    bool bells = true;  // the bell piano's broken chords (not in the first half of the break)
 };
 
 void section(tSheet& s, int at, const tSection& sec) {
@@ -420,7 +423,8 @@ void section(tSheet& s, int at, const tSection& sec) {
         s.play(b + 12, chBass, c->bass + (bar % 2 ? 7 : 12), inBass, 36);
         // Bell piano: broken chord in eighths rising and turning back.
         static const int order[] = {0, 1, 2, 3, 2, 1, 3, 2};
-        for (int i = 0; i < 8; ++i) s.play(b + 2 * i, chBell, c->arp[order[i]], inBell, i % 2 ? 22 : 30);
+        if (sec.bells)
+            for (int i = 0; i < 8; ++i) s.play(b + 2 * i, chBell, c->arp[order[i]], inBell, i % 2 ? 22 : 30);
         if (sec.percussion > 0) {
             s.play(b, chKick, 60, inKick, 36);
             s.play(b + 10, chKick, 60, inKick, 26);
@@ -437,7 +441,7 @@ void section(tSheet& s, int at, const tSection& sec) {
 tModule songOne() {
     using namespace one;
     tModule m;
-    m.name = "kelmo#1 - paper planes";
+    m.name = "paper planes";
     m.speed = 6;
     m.tempo = 125;
     m.mixVolume = 58;
@@ -478,16 +482,66 @@ tModule songOne() {
         "B5:2 A5:2 G5:4 D5:2 G5:2 B5:4 "
         "C#6:4 E6:4 C#6:2 A5:2 E5:2 -:2";
 
+    // The variations: the same chords, the tunes ornamented and turned higher.
+    const char* themeA2 =
+        "A4:1 B4:1 D5:2 F#5:2 A5:1 F#5:1 E5:2 D5:2 F#5:2 A5:2 "
+        "G5:2 E5:2 C#5:2 A4:2 -:2 C#5:2 E5:2 A5:2 "
+        "F#5:2 D5:2 B4:2 D5:2 F#5:2 B5:2 A5:2 F#5:2 "
+        "G5:2 F#5:2 E5:2 C#5:2 D5:6 -:2";
+    const char* themeB2 =
+        "A4:2 D5:2 F#5:3 E5:1 D5:2 E5:2 A5:4 "
+        "B5:2 A5:2 G5:2 E5:2 -:2 C#5:2 E5:2 A5:2 "
+        "B5:4 F#5:2 D5:2 C#5:2 D5:2 F#5:4 "
+        "G5:3 F#5:1 E5:2 C#5:2 D5:6 -:2";
+    const char* bridgeA2 =
+        "D5:2 G5:2 B5:4 A5:2 B5:2 D6:4 "
+        "C#6:4 A5:2 E5:2 A5:4 C#6:4 "
+        "A5:2 F#5:2 C#5:4 F#5:2 A5:2 C#6:4 "
+        "B5:4 A5:2 F#5:2 D5:6 -:2";
+    // The break's slow line: one long note or two a bar over the verse's chords.
+    const char* breakLine =
+        "F#5:8 E5:8 "
+        "E5:12 -:4 "
+        "D5:8 F#5:8 "
+        "B4:12 -:4";
+
     const std::vector<const tChord*> verse = {&D, &A, &Bm, &G};
+    const std::vector<const tChord*> bridge = {&G, &A, &Fsm, &Bm};
+    const std::vector<const tChord*> rise = {&Em, &Fsm, &G, &A};
+    // Twenty-five sections of four bars, 7.68 s each at 125 beats a minute. The crash
+    // marks only the starts of the large parts: the song, the themes, the kick's return.
     const std::vector<tSection> sections = {
-        {verse, true, false, false, false, true, 30, nullptr},              // groove
-        {verse, true, false, false, false, false, 18, themeA},              // theme
-        {verse, true, false, false, true, false, 18, themeB},               // answer, fill
-        {{&G, &A, &Fsm, &Bm}, true, false, true, false, true, 22, bridgeA},  // bridge
-        {{&Em, &Fsm, &G, &A}, true, false, true, true, false, 22, bridgeB},  // rise, fill
-        {verse, false, true, false, false, true, 32, nullptr},              // break
-        {verse, true, false, false, false, true, 18, themeA},               // theme again
-        {verse, true, false, false, true, false, 18, themeB},               // answer, fill, and round
+        // Intro: the groove builds, the kick comes in at the third bar, then the open hats.
+        {verse, false, true, false, false, true, 24, nullptr},
+        {verse, true, false, false, false, false, 30, nullptr},
+        {verse, true, false, true, true, false, 30, nullptr},
+        // The first theme, then its variation.
+        {verse, true, false, false, false, true, 18, themeA},
+        {verse, true, false, false, true, false, 18, themeB},
+        {verse, true, false, true, false, false, 20, themeA2},
+        {verse, true, false, true, true, false, 20, themeB2},
+        // The second theme over other chords, then its variation.
+        {bridge, true, false, true, false, true, 22, bridgeA},
+        {rise, true, false, true, true, false, 22, bridgeB},
+        {bridge, true, false, true, false, false, 22, bridgeA2},
+        {rise, true, false, true, true, false, 22, bridgeB},
+        // The break: no drums, then the kick finding its way back.
+        {verse, false, false, false, false, false, 26, breakLine, true},
+        {verse, false, false, false, false, false, 32, nullptr, true},
+        {verse, false, true, false, true, true, 32, nullptr},
+        // The first theme's variation again, louder.
+        {verse, true, false, true, false, false, 20, themeA2},
+        {verse, true, false, true, true, false, 20, themeB},
+        {bridge, true, false, true, false, false, 22, bridgeA},
+        {rise, true, false, true, true, false, 22, bridgeB},
+        // The return: the first theme as it began, the second once more, and round.
+        {verse, true, false, false, false, true, 18, themeA},
+        {verse, true, false, false, true, false, 18, themeB2},
+        {bridge, true, false, true, false, false, 22, bridgeA2},
+        {rise, true, false, true, true, false, 22, bridgeB},
+        {verse, true, false, false, false, false, 18, themeA},
+        {verse, true, false, false, true, false, 18, themeB},
+        {verse, false, true, false, false, false, 30, nullptr},
     };
     tSheet sheet(channelCount, static_cast<int>(sections.size()));
     const tVoice lead{chLead, inLead, 64, chEcho, 3, 28};
@@ -505,7 +559,7 @@ tModule songOne() {
 tModule songTwo() {
     using namespace two;
     tModule m;
-    m.name = "kelmo#2 - night glass";
+    m.name = "night glass";
     m.speed = 6;
     m.tempo = 76;
     m.mixVolume = 66;
@@ -549,12 +603,56 @@ tModule songTwo() {
         "D5:8 F5:4 A4:4 "
         "B4:14 -:2";
 
+    // The variations: the same chords, the lines turned over and ornamented.
+    const char* lineA2 =
+        "E5:4 G5:2 E5:2 D5:2 C5:2 B4:4 "
+        "A4:6 C5:2 E5:4 A5:4 "
+        "G5:4 B5:2 G5:2 E5:4 C5:4 "
+        "D5:6 E5:2 D5:8";
+    const char* lineB2 =
+        "A5:6 F5:2 D5:4 F5:4 "
+        "E5:8 C5:4 A4:4 "
+        "C5:4 F5:4 A5:4 G5:4 "
+        "G#5:4 E5:4 B4:6 -:2";
+    const char* lineC2 =
+        "F5:4 A5:4 C6:4 A5:4 "
+        "G5:4 E5:4 B4:4 D5:4 "
+        "C5:6 E5:2 F5:4 A5:4 "
+        "G#5:8 B5:4 -:4";
+    // The break's line: long notes over pads alone.
+    const char* breakLine =
+        "C5:16 "
+        "E5:12 -:4 "
+        "F5:8 A5:8 "
+        "G#5:12 -:4";
+
+    const std::vector<const tChord*> home = {&Am9, &Fmaj7, &Cmaj7, &G6};
+    const std::vector<const tChord*> answer = {&Dm7, &Am7, &Fmaj7, &E7};
+    const std::vector<const tChord*> away = {&Dm9, &Em7, &Fmaj7, &E7};
+    const std::vector<const tChord*> turn = {&Am9, &Fmaj7, &Dm7, &E7};
+    const std::vector<const tChord*> still = {&Fmaj7, &Cmaj7, &Dm9, &E7};
+    // Fifteen sections of four bars, about 12.6 s each at 76 beats a minute.
     const std::vector<tSection> sections = {
-        {{&Am9, &Fmaj7, &Cmaj7, &G6}, 1, nullptr},  // pads and bells
-        {{&Am9, &Fmaj7, &Cmaj7, &G6}, 2, lineA},
-        {{&Dm7, &Am7, &Fmaj7, &E7}, 2, lineB},
-        {{&Dm9, &Em7, &Fmaj7, &E7}, 2, lineC},
-        {{&Am9, &Fmaj7, &Dm7, &E7}, 1, lineD},      // and back to the start
+        // Intro: pads and bells, then the shaker and kick.
+        {home, 0, nullptr},
+        {home, 1, nullptr},
+        // The first theme and its variation.
+        {home, 2, lineA},
+        {answer, 2, lineB},
+        {home, 2, lineA2},
+        {answer, 2, lineB2},
+        // The second theme and its variation.
+        {away, 2, lineC},
+        {turn, 1, lineD},
+        {away, 2, lineC2},
+        // The break: pads and the lead alone, then the bells come back.
+        {still, 0, breakLine, false},
+        {still, 1, nullptr},
+        // The return, and back to the start.
+        {home, 2, lineA},
+        {answer, 2, lineB},
+        {away, 2, lineC},
+        {turn, 1, lineD},
     };
     tSheet sheet(channelCount, static_cast<int>(sections.size()));
     const tVoice lead{chLead, inLead, 48, chEcho, 6, 20};
