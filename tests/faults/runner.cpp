@@ -138,8 +138,11 @@ std::vector<tOutcome> runAll(const std::vector<tJob>& jobs, int parallel) {
                 ++done;
                 continue;
             }
-            if (!c.signalSent && jobs[i].signalAfterMs >= 0 && since(c.started) >= jobs[i].signalAfterMs) {
-                kill(c.pid, SIGTERM);
+            const bool timeToSignal = jobs[i].signalAfterMs >= 0 && since(c.started) >= jobs[i].signalAfterMs;
+            const bool eventToSignal = !jobs[i].signalWhenFileExists.empty() &&
+                                       access(jobs[i].signalWhenFileExists.c_str(), F_OK) == 0;
+            if (!c.signalSent && (timeToSignal || eventToSignal)) {
+                kill(c.pid, jobs[i].signalNumber);
                 c.signalSent = true;
                 c.signalled = tClock::now();
             }

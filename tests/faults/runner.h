@@ -1,6 +1,7 @@
 // Runs the real reader many times at once, each run in its own folder with
 // its output kept in files there, each killed when it outlives its time.
 #pragma once
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,13 +15,17 @@ struct tJob {
     std::string stdinPath;                   // "" for /dev/null
     int timeoutMs = 30000;                   // killed after this: status 124
     int signalAfterMs = -1;                  // SIGTERM after this long, if not -1
+    // The signal is sent once this file exists (the reader's own output, such
+    // as a script's snap), if not "": an event of the run, not a time.
+    std::string signalWhenFileExists;
+    int signalNumber = SIGTERM;              // the signal sent
 };
 
 struct tOutcome {
     int status = -1;  // exit status, or 124 when it had to be killed
     int signal = 0;   // the signal that ended it, if one did
     std::string out, err;
-    int msAfterSignal = -1;  // how long it lived on after the SIGTERM
+    int msAfterSignal = -1;  // how long it lived on after the signal
     long peakKb = 0;         // peak resident size
 };
 
