@@ -231,7 +231,7 @@ bool readingStateFits(const tReadingState& state, const tMemberIndex& members) {
 bool writeReadingState(const tReadingState& whole, std::string& why) {
     tReadingState state = whole;
     trimReadingState(state);
-    why = "no reading position saved: it names no page the file can hold";
+    why = "no reading position saved: a page name in it cannot be written";
     if (!findSection(state.section) || state.history.empty() || state.index < 0 ||
         state.index >= static_cast<int32_t>(state.history.size()) || state.history.size() > maxStateHistory)
         return false;
