@@ -488,13 +488,16 @@ std::vector<tRow> rows() {
          [](tRun& r) {
              r.env["XDG_STATE_HOME"] = r.dir.file("state");
              r.script = chartzClicks(0) + "snap up.png\n";
-             // A hundred virtual hours: the run is still in its event loop
-             // when the signal comes, however fast the machine.
-             for (int i = 0; i < 100; ++i) r.script += "wait 3600000\n";
+             // A thousand virtual hours (a minute of real time and more):
+             // the run is still in its event loop when the signal comes, and
+             // the last snapshot shows whether the script outlived it.
+             for (int i = 0; i < 1000; ++i) r.script += "wait 3600000\n";
+             r.script += "snap end.png\n";
          },
          [](const tRun& r, const tOutcome& o) {
              endsNormally(o);
              EXPECT_GE(o.msAfterSignal, 0) << "the run ended before the signal was sent";
+             EXPECT_FALSE(r.dir.exists("end.png")) << "the signal did not end the run";
              EXPECT_EQ(o.err, "");
              EXPECT_FALSE(r.dir.exists("kelmo.log"));
              uint64_t hash = 0;
@@ -505,7 +508,7 @@ std::vector<tRow> rows() {
              tJob j = r.job();
              j.signalWhenFileExists = r.dir.file("up.png");
              j.signalNumber = SIGHUP;
-             j.timeoutMs = 60000;
+             j.timeoutMs = 180000;
              return runOne(j);
          }});
     return table;
