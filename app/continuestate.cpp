@@ -80,7 +80,10 @@ bool makeFolders(const std::string& path) {
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 // FNV-1a over what a descriptor holds from its first byte; pread leaves the
@@ -278,7 +281,8 @@ bool readReadingState(tReadingState& state) {
     // Without blocking and without following a link: a FIFO at the name
     // would hold the open up for ever. Anything but a regular file of a
     // state's size is no state.
-    const int fd = ::open((folder + "/" + stateFileName(hash)).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const std::string path = folder + "/" + stateFileName(hash);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(maxStateFileSize)) {
