@@ -10,7 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "app/application.h"
 #include "app/browserwindow.h"
@@ -26,7 +31,6 @@ uint16_t shownSection = 0;
 namespace {
 
 constexpr const char* stateHeader = "kelmo reading state 1";
-constexpr const char* archiveName = "kelmo.dat";
 
 struct tSectionWord {
     uint16_t command;
@@ -81,32 +85,119 @@ bool makeFolders(const std::string& path) {
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
 }
 
-// The archive is hashed once and the hash kept for as long as the file is
-// the same one (device, inode, size and time of change), so that reading and
-// writing the state do not read the whole archive again each time.
-bool currentIssueHash(uint64_t& hash) {
-    struct tSeen {
-        dev_t device;
-        ino_t inode;
-        off_t size;
-        time_t changed;
-        long changedNs;
-        uint64_t hash;
-    };
-    static std::optional<tSeen> seen;
-    struct stat st;
-    if (::stat(archiveName, &st) != 0) return false;
-    if (seen && seen->device == st.st_dev && seen->inode == st.st_ino && seen->size == st.st_size &&
-        seen->changed == st.st_mtim.tv_sec && seen->changedNs == st.st_mtim.tv_nsec) {
-        hash = seen->hash;
-        return true;
+// FNV-1a over what a descriptor holds from its first byte; pread leaves the
+// descriptor's own position (and a stream reading through it) untouched.
+bool hashDescriptor(int fd, uint64_t& hash) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    std::vector<unsigned char> buffer(1 << 16);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            h ^= buffer[static_cast<size_t>(i)];
+            h *= 0x100000001b3ull;
+        }
+        at += got;
     }
-    if (!hashFile(archiveName, hash)) return false;
-    seen = tSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, hash};
+    hash = h;
     return true;
+}
+
+// Which file a hash belongs to: it stays valid while these stay the same.
+struct tFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t changed = 0;
+    long changedNs = 0;
+    bool operator==(const tFileIdentity&) const = default;
+};
+
+// The archive the reader has open, its descriptor and identity.
+bool openArchive(int& fd, tFileIdentity& identity) {
+    if (!archiveFile || !archiveFile->file) return false;
+    fd = ::fileno(archiveFile->file);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return true;
+}
+
+// The issue's hash, known or being taken on a thread of its own.
+struct tIssueHash {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool running = false;  // a thread is hashing `of`
+    bool known = false;    // `hash` is the hash of `of`
+    tFileIdentity of;
+    uint64_t hash = 0;
+};
+// Never destroyed: a thread still hashing a large archive when the process
+// ends goes on using it until the end.
+tIssueHash& issueHash = *new tIssueHash;
+
+// The issue is the archive the reader has open: it is hashed through that
+// open file, never by its name again (whatever has been put at the name
+// since, another issue or a FIFO, is not read), and only once while the file
+// stays the same. A hash being taken on its thread is waited for.
+bool currentIssueHash(uint64_t& hash) {
+    int fd = -1;
+    tFileIdentity identity;
+    if (!openArchive(fd, identity)) return false;
+    std::unique_lock<std::mutex> hold(issueHash.lock);
+    issueHash.finished.wait(hold, [] { return !issueHash.running; });
+    if (!issueHash.known || !(issueHash.of == identity)) {
+        uint64_t h = 0;
+        if (!hashDescriptor(fd, h)) return false;
+        issueHash.known = true;
+        issueHash.of = identity;
+        issueHash.hash = h;
+    }
+    hash = issueHash.hash;
+    return true;
+}
+
+// Starts taking the hash on a thread of its own, through a descriptor of its
+// own, unless it is known or being taken: an archive of gigabytes takes
+// seconds, which then pass while the section is read instead of at the end.
+void hashIssueMeanwhile() {
+    int fd = -1;
+    tFileIdentity identity;
+    if (!openArchive(fd, identity)) return;
+    std::lock_guard<std::mutex> hold(issueHash.lock);
+    if (issueHash.running || (issueHash.known && issueHash.of == identity)) return;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return;
+    issueHash.running = true;
+    issueHash.known = false;
+    issueHash.of = identity;
+    try {
+        std::thread([own] {
+            uint64_t h = 0;
+            const bool ok = hashDescriptor(own, h);
+            ::close(own);
+            {
+                std::lock_guard<std::mutex> done(issueHash.lock);
+                issueHash.running = false;
+                issueHash.known = ok;
+                issueHash.hash = h;
+            }
+            issueHash.finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the hash is taken when it is needed.
+        issueHash.running = false;
+        ::close(own);
+    }
 }
 
 // The state of the section closed last during this run.
@@ -115,19 +206,11 @@ std::optional<tReadingState> lastClosed;
 }  // namespace
 
 bool hashFile(const char* path, uint64_t& hash) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    uint64_t h = 0xcbf29ce484222325ull;
-    static unsigned char buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        for (size_t i = 0; i < got; ++i) {
-            h ^= buffer[i];
-            h *= 0x100000001b3ull;
-        }
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (ok) hash = h;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && hashDescriptor(fd, hash);
+    ::close(fd);
     return ok;
 }
 
@@ -213,37 +296,46 @@ bool readingStateFits(const tReadingState& state, const tMemberIndex& members) {
     return true;
 }
 
-bool writeReadingState(const tReadingState& whole) {
+bool writeReadingState(const tReadingState& whole, std::string& why) {
     tReadingState state = whole;
     trimReadingState(state);
+    why = "no reading position saved: a page name in it cannot be written";
     if (!findSection(state.section) || state.history.empty() || state.index < 0 ||
         state.index >= static_cast<int32_t>(state.history.size()) || state.history.size() > maxStateHistory)
         return false;
     for (const std::string& page : state.history)
         if (!usableName(page)) return false;
     uint64_t hash = 0;
+    why = "no reading position saved: the archive cannot be read";
     if (!currentIssueHash(hash)) return false;
     const std::string folder = stateFolder();
-    if (folder.empty() || !makeFolders(folder)) return false;
+    why = "no reading position saved: neither XDG_STATE_HOME nor HOME names a folder";
+    if (folder.empty()) return false;
+    auto fail = [&](int code) {
+        why = "no reading position saved in " + folder + ": " + std::strerror(code);
+        return false;
+    };
+    if (!makeFolders(folder)) return fail(errno);
     const std::string path = folder + "/" + stateFileName(hash);
     const std::string temporary = path + ".tmp" + std::to_string(::getpid());
     const std::string text = formatReadingState(state, hash);
     // A file of ours left by a run that died here is replaced; nothing else is followed.
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
     size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
+    int code = 0;
+    while (!code && done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
+        if (n <= 0) code = n < 0 ? errno : EIO;
         else done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    if (::close(fd) != 0 && !code) code = errno;
+    if (!code && ::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
+    if (!code) return true;
+    ::unlink(temporary.c_str());
+    return fail(code);
 }
 
 bool readReadingState(tReadingState& state) {
@@ -251,14 +343,27 @@ bool readReadingState(tReadingState& state) {
     if (!currentIssueHash(hash)) return false;
     const std::string folder = stateFolder();
     if (folder.empty()) return false;
-    std::FILE* file = std::fopen((folder + "/" + stateFileName(hash)).c_str(), "rb");
-    if (!file) return false;
+    // Without blocking and without following a link: a FIFO at the name
+    // would hold the open up for ever. Anything but a regular file of a
+    // state's size is no state.
+    const std::string path = folder + "/" + stateFileName(hash);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(maxStateFileSize)) {
+        ::close(fd);
+        return false;
+    }
     std::string text;
     char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxStateFileSize)
-        text.append(buffer, got);
-    std::fclose(file);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+        if (text.size() > maxStateFileSize) break;  // grown since: parse refuses it
+    }
+    ::close(fd);
     tReadingState s;
     std::string issue;
     if (!parseReadingState(text, s, issue) || issue != hexHash(hash)) return false;
@@ -299,6 +404,8 @@ void showReadingState(cApplication& app, const tReadingState& state) {
 void noteReadingCommand(cApplication& app, uint16_t command) {
     if (findSection(command)) {
         if (menuShown) shownSection = command;
+        // A section that opens is a state to keep at the end.
+        hashIssueMeanwhile();
     } else if (command == cmToMain && !menuShown) {
         tReadingState state;
         if (captureReadingState(app, state)) lastClosed = state;
@@ -308,10 +415,17 @@ void noteReadingCommand(cApplication& app, uint16_t command) {
 
 void saveReadingAtEnd() {
     tReadingState state;
+    std::string why;
+    bool saved = true;
     if (application && captureReadingState(*application, state))
-        writeReadingState(state);
+        saved = writeReadingState(state, why);
     else if (lastClosed)
-        writeReadingState(*lastClosed);
+        saved = writeReadingState(*lastClosed, why);
+    if (!saved) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kelmo: %s\n", why.c_str());
+        std::fflush(stderr);
+    }
 }
 
 bool continueReading(cApplication& app) {

@@ -20,7 +20,9 @@ struct tReadingState {
 constexpr size_t maxStateHistory = 10000;
 constexpr size_t maxStateFileSize = 1 << 20;
 
-// FNV-1a, 64 bits, over the whole file, read in pieces; false when it cannot be read.
+// FNV-1a, 64 bits, over the whole file, read in pieces; false when it cannot
+// be read or is not a regular file. The issue's own hash is taken the same
+// way from the archive the reader has open (archiveFile), once.
 bool hashFile(const char* path, uint64_t& hash);
 // The folder of the state files ("" when neither variable gives one) and the
 // file of the issue with this hash.
@@ -37,11 +39,13 @@ void trimReadingState(tReadingState& state);
 // true when the section's pages and every page of the history are members.
 bool readingStateFits(const tReadingState& state, const tMemberIndex& members);
 
-// Writes the state of the issue in kelmo.dat under a temporary name and
-// renames it into place; false (and nothing left behind) when that fails.
-bool writeReadingState(const tReadingState& state);
-// Reads the state of the issue in kelmo.dat; false when there is none or it
-// is damaged, foreign or names a page the archive lacks.
+// Writes the state of the issue the reader has open under a temporary name
+// and renames it into place; false (and nothing left behind) when that
+// fails, with why saying so in a line ("no reading position saved in ...").
+bool writeReadingState(const tReadingState& state, std::string& why);
+// Reads the state of the issue the reader has open; false when there is none
+// or it is damaged, foreign, names a page the archive lacks, or is not a
+// regular file of at most maxStateFileSize bytes.
 bool readReadingState(tReadingState& state);
 
 // The section the application shows, or 0 on the menu; kept up to date by
@@ -56,7 +60,8 @@ void showReadingState(cApplication& app, const tReadingState& state);
 // opens, and the state of the one that closes.
 void noteReadingCommand(cApplication& app, uint16_t command);
 // At the end of the run: the open section's state, or that of the last
-// section closed during the run, is written; nothing when none was open.
+// section closed during the run, is written; nothing when none was open. A
+// state that cannot be written is one line on standard error.
 void saveReadingAtEnd();
 // The key C: the issue's saved state, shown when it is sound; false otherwise.
 bool continueReading(cApplication& app);

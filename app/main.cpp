@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     platform::init();
-    return kelmoMain(argc, argv);
+    return platform::exitStatus(kelmoMain(argc, argv));
 }

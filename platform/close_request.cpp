@@ -48,6 +48,9 @@ void installSignalHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal closed: the reader ends as it does on SIGTERM, with its
+    // reading position kept and its log removed.
+    sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGALRM, &action, nullptr);
 }
 

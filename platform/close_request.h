@@ -1,5 +1,5 @@
 // Requests to end the program from outside it: the window's close button,
-// SIGINT and SIGTERM, the end of a headless script. The first one becomes
+// SIGINT, SIGTERM and SIGHUP, the end of a headless script. The first one becomes
 // Alt-X in the key buffer, so that the program's own shut-down runs; a second
 // one ends the process at once with status 1. A signal during start-up waits
 // at most a second for the event loop to take its Alt-X: start-up may be
@@ -11,7 +11,7 @@ namespace platform {
 
 class cKeyBuffer;
 
-// SIGINT and SIGTERM become close requests.
+// SIGINT, SIGTERM and SIGHUP become close requests.
 void installSignalHandlers();
 // A close request; a second one does not return.
 void requestClose();

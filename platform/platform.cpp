@@ -24,6 +24,7 @@ cHeadlessBackend headlessBackend;
 // run before (tests that never start the platform) opens no window.
 cBackend* active = &headlessBackend;
 bool initialised = false;
+bool outputFailed = false;
 
 // KELMO_TIME=HH:MM:SS, two digits each.
 bool parseTime(const char* text, int& h, int& m, int& s) {
@@ -70,6 +71,9 @@ void init() {
 }
 
 bool isHeadless() { return active == &headlessBackend; }
+
+void noteOutputFailed() { outputFailed = true; }
+int exitStatus(int programStatus) { return programStatus == 0 && outputFailed ? 2 : programStatus; }
 
 bool videoOpen(int width, int height) { return active->videoOpen(width, height); }
 void videoClose() { active->videoClose(); }

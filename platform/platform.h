@@ -41,6 +41,13 @@ void* allocateWritten(size_t count, size_t size, bool zeroed);
 void freeWritten(void* block);
 // True when the headless backend is in use.
 bool isHeadless();
+// An output the run was asked to write (the headless music file) could not
+// be written; the failure has been said in one line on standard error. The
+// run goes on, and its exit status becomes 2.
+void noteOutputFailed();
+// The process's exit status for the program's: 2 in place of 0 once an
+// output has failed, else the program's own.
+int exitStatus(int programStatus);
 
 // ---- display ("video BIOS") ----
 // Opens a window (or the headless frame) of exactly width x height pixels,

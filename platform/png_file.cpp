@@ -8,19 +8,18 @@
 
 namespace platform {
 
-bool writePng565(const std::string& path, const uint16_t* pixels, int width, int height) {
-    if (!pixels || width <= 0 || height <= 0) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = writePng565(file, pixels, width, height);
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::remove(path.c_str());
-    return ok;
-}
+namespace {
+
+// libpng's own handlers print "libpng error: ..." beside the caller's
+// message; ours say nothing and leave the report to the caller.
+[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quietWarning(png_structp, png_const_charp) {}
+
+}  // namespace
 
 bool writePng565(std::FILE* file, const uint16_t* pixels, int width, int height) {
     if (!file || !pixels || width <= 0 || height <= 0) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     // Declared before setjmp so that it survives a longjmp back here.
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
@@ -46,6 +45,17 @@ bool writePng565(std::FILE* file, const uint16_t* pixels, int width, int height)
     }
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
+    return ok;
+}
+
+bool writePng565(const std::string& path, const uint16_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = writePng565(file, pixels, width, height);
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) std::remove(path.c_str());
+>>>>>>> fplat
     return ok;
 }
 

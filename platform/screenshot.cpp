@@ -51,6 +51,8 @@ std::string userDirsPictures(const std::string& home) {
     return found;
 }
 
+void (*createdHook)(const std::string& path, int fd) = nullptr;
+
 }  // namespace
 
 std::string screenshotFolder() {
@@ -77,24 +79,35 @@ std::string saveScreenshot(const uint16_t* pixels, int width, int height, const 
     if (!localtime_r(&when, &local) || !std::strftime(stamp, sizeof stamp, "kelmo-%Y%m%d-%H%M%S", &local))
         return fail("no time of day");
     // The name is taken by creating the file, so that an existing one is
-    // never written over, even by a second reader saving at the same moment.
+    // never written over, even by a second reader saving at the same moment;
+    // the picture goes through that same descriptor, so that whatever is put
+    // at the name meanwhile (a link to another file) is never written.
     std::string path;
+    int fd = -1;
     for (int counter = 0;; ++counter) {
         if (counter > 9999) return fail("every name for this second is taken");
         path = folder + "/" + stamp + (counter ? "-" + std::to_string(counter) : "") + ".png";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            break;
-        }
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) break;
         if (errno != EEXIST) return fail(std::strerror(errno));
     }
-    if (!writePng565(path, pixels, width, height)) {
-        ::unlink(path.c_str());
+    struct stat created = {};
+    ::fstat(fd, &created);
+    if (createdHook) createdHook(path, fd);
+    std::FILE* file = ::fdopen(fd, "wb");
+    bool written = file && writePng565(file, pixels, width, height);
+    if (file ? std::fclose(file) != 0 : ::close(fd) != 0) written = false;
+    if (!written) {
+        // Only the file made here goes; whatever was put in its place stays.
+        struct stat now = {};
+        if (::lstat(path.c_str(), &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino)
+            ::unlink(path.c_str());
         return fail("cannot write " + path);
     }
     return path;
 }
+
+void setScreenshotCreatedHook(void (*hook)(const std::string& path, int fd)) { createdHook = hook; }
 
 std::string saveScreenshot(const uint16_t* pixels, int width, int height) {
     return saveScreenshot(pixels, width, height, screenshotFolder(), std::time(nullptr));

@@ -27,4 +27,8 @@ std::string saveScreenshot(const uint16_t* pixels, int width, int height, const 
 // The same in screenshotFolder() at the present time.
 std::string saveScreenshot(const uint16_t* pixels, int width, int height);
 
+// For tests: called with the file's name and descriptor once the file is
+// created and before the picture is written into it; nullptr for none.
+void setScreenshotCreatedHook(void (*hook)(const std::string& path, int fd));
+
 }  // namespace platform

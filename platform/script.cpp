@@ -251,13 +251,27 @@ bool cScript::load(const std::string& path, std::string& error) {
         error = terminalText(path) + ": cannot read the script (" + std::strerror(code) + ")";
         return false;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto refuse = [&](const char* why) {
+        error = path + ": cannot read the script (" + why + ")";
+        return false;
+    };
+    // Without blocking, so that a FIFO cannot hold the open up; only a
+    // regular file of a sane size is read, not a device that never ends.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(errno);
     struct stat info = {};
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
         return fail(code);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse("not a regular file");
+    }
+    if (info.st_size > static_cast<off_t>(largestScript)) {
+        ::close(fd);
+        return refuse("larger than 64 MB");
     }
     std::string text;
     char buffer[65536];
@@ -271,6 +285,11 @@ bool cScript::load(const std::string& path, std::string& error) {
         }
         if (n == 0) break;
         text.append(buffer, static_cast<size_t>(n));
+        // A file that grows while it is read is held to the same size.
+        if (text.size() > largestScript) {
+            ::close(fd);
+            return refuse("larger than 64 MB");
+        }
     }
     ::close(fd);
     return parse(path, text, error);

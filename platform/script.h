@@ -39,11 +39,15 @@ class cScript {
 public:
     static constexpr uint32_t longestWait = 3600000;  // one hour of virtual time
     static constexpr int32_t mostWheelSteps = 1000;
+    // The largest script file read (64 MB); a larger one is refused.
+    static constexpr size_t largestScript = size_t{64} << 20;
 
     // Parses the text of a script called name (for messages). false on the
     // first bad line, with error "name:line: message".
     bool parse(const std::string& name, const std::string& text, std::string& error);
-    // Reads and parses a file; an unreadable file is an error too.
+    // Reads and parses a file; an unreadable file is an error too, and so is
+    // anything but a regular file (a FIFO, a device) and a file larger than
+    // largestScript.
     bool load(const std::string& path, std::string& error);
 
     const std::string& name() const { return scriptName; }

@@ -187,7 +187,7 @@ void clockAdvanced(uint32_t nowMs) {
         mix(kit.scratch.data(), n);
         const uint64_t before = kit.wav.framesWritten();
         kit.wav.write(kit.scratch.data(), n);
-        if (kit.wav.framesWritten() == before) break;  // the file is full
+        if (kit.wav.framesWritten() == before) break;  // the file is full, or failed
     }
 }
 
@@ -249,7 +249,10 @@ int initHeadless() {
     if (pickOutput(outputNames(true)) < 0) return 0;
     const char* out = std::getenv("KELMO_AUDIO_OUT");
     if (out && *out) {
-        if (!kit.wav.open(out, kit.rate)) return 0;
+        if (!kit.wav.open(out, kit.rate)) {
+            noteOutputFailed();
+            return 0;
+        }
         kit.lastMs = clockMs();
         kit.elapsedMs = 0;
         addTimeListener(clockAdvanced);
@@ -442,6 +445,7 @@ void soundClose() {
     if (kit.wav.isOpen()) {
         removeTimeListener(clockAdvanced);
         kit.wav.close();
+        if (kit.wav.failed()) noteOutputFailed();
     }
     kit.open = false;
 }

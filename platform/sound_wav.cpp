@@ -2,6 +2,8 @@
 // fixed up as it grows and when it is closed.
 #include "platform/sound_wav.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace platform::soundwav {
@@ -40,16 +42,22 @@ void header(unsigned char* h, int32_t rate, uint32_t dataBytes) {
 
 }  // namespace
 
-bool tWavFile::open(const char* path, int32_t sampleRate) {
+bool tWavFile::open(const char* name, int32_t sampleRate) {
     close();
-    file = std::fopen(path, "wb");
-    if (!file) return false;
+    path = name;
+    failure = false;
     rate = sampleRate;
     frames = 0;
     framesAtLastHeader = 0;
+    file = std::fopen(name, "wb");
+    if (!file) {
+        fail(errno);
+        return false;
+    }
     unsigned char h[44];
     header(h, rate, 0);
     if (std::fwrite(h, 1, sizeof h, file) != sizeof h || std::fflush(file) != 0) {
+        fail(errno);
         std::fclose(file);
         file = nullptr;
         return false;
@@ -57,37 +65,50 @@ bool tWavFile::open(const char* path, int32_t sampleRate) {
     return true;
 }
 
+void tWavFile::fail(int code) {
+    if (failure) return;
+    failure = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "kelmo: cannot write the music file '%s' (%s)\n", path.c_str(), std::strerror(code));
+    std::fflush(stderr);
+}
+
 void tWavFile::write(const int16_t* data, size_t count) {
-    if (!file) return;
+    if (!file || failure) return;
     const uint64_t room = maxDataBytes / bytesPerFrame - frames;
     if (count > room) count = static_cast<size_t>(room);
     if (count == 0) return;
     // Little-endian on disk whatever the machine.
     std::vector<unsigned char> bytes(count * bytesPerFrame);
     for (size_t i = 0; i < count * 2; ++i) put16(&bytes[2 * i], static_cast<uint16_t>(data[i]));
-    frames += std::fwrite(bytes.data(), bytesPerFrame, count, file);
+    const size_t put = std::fwrite(bytes.data(), bytesPerFrame, count, file);
+    frames += put;
+    if (put < count) {
+        fail(errno);
+        return;
+    }
     if (frames - framesAtLastHeader >= static_cast<uint64_t>(rate)) updateHeader();
 }
 
 void tWavFile::updateHeader() {
-    if (!file) return;
+    if (!file || failure) return;
     // The data goes to the disk before the header that counts it, so that a
     // run that dies between the two leaves a header that is never too long.
-    std::fflush(file);
+    if (std::fflush(file) != 0) return fail(errno);
     const long end = std::ftell(file);
+    if (end < 0) return fail(errno);
     unsigned char h[44];
     header(h, rate, static_cast<uint32_t>(frames * bytesPerFrame));
-    std::fseek(file, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file);
-    std::fseek(file, end, SEEK_SET);
-    std::fflush(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file) != sizeof h ||
+        std::fseek(file, end, SEEK_SET) != 0 || std::fflush(file) != 0)
+        return fail(errno);
     framesAtLastHeader = frames;
 }
 
 void tWavFile::close() {
     if (!file) return;
     updateHeader();
-    std::fclose(file);
+    if (std::fclose(file) != 0) fail(errno);
     file = nullptr;
 }
 

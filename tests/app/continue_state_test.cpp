@@ -1,10 +1,17 @@
-// The reading state's file text and its limits, in this process.
+// The reading state's file text and its limits, and its file beside the
+// archive the reader has open, in this process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/commands.h"
 #include "app/continuestate.h"
+#include "support/fixtures.h"
+#include "support/process.h"
 
 namespace {
 
@@ -49,6 +56,85 @@ TEST(ReadingStateText, LongHistoryIsCutFromItsOldEnd) {
     trimReadingState(early);
     EXPECT_EQ(early.history.size(), maxStateHistory);
     EXPECT_EQ(early.history[static_cast<size_t>(early.index)], "P2");
+}
+
+// The state folder under a folder of the test's own, and the current folder
+// the archive's, for the life of the object.
+class tStatePlace {
+public:
+    explicit tStatePlace(const std::string& archivePath) {
+        const char* old = std::getenv("XDG_STATE_HOME");
+        if (old) savedState = old;
+        ::setenv("XDG_STATE_HOME", home.path().c_str(), 1);
+        savedCwd = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(archivePath).parent_path());
+    }
+    ~tStatePlace() {
+        std::filesystem::current_path(savedCwd);
+        if (savedState)
+            ::setenv("XDG_STATE_HOME", savedState->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+    std::string file(uint64_t hash) const { return home.path() + "/kelmo/" + stateFileName(hash); }
+    process::tTempDir home;
+
+private:
+    std::optional<std::string> savedState;
+    std::filesystem::path savedCwd;
+};
+
+const std::vector<fixture::tMember> editorIssue = {{"ARTICLES\\blank2.htm", "<a href=\"editor.htm\">E</a>"},
+                                                   {"ARTICLES\\editor.htm", "<title>Editorial</title>one"}};
+
+tReadingState editorState() {
+    tReadingState state;
+    state.section = cmEditor;
+    state.history = {"ARTICLES\\editor.htm"};
+    return state;
+}
+
+// Another issue renamed over kelmo.dat while the reader has the first one
+// open: the state is the open issue's, under its hash.
+TEST(ReadingStateFile, BelongsToTheArchiveTheReaderHasOpen) {
+    fixture::tArchive open(editorIssue);
+    uint64_t openHash = 0, otherHash = 0;
+    ASSERT_TRUE(hashFile(open.path.c_str(), openHash));
+    tStatePlace place(open.path);
+    std::vector<fixture::tMember> other = editorIssue;
+    other[1].data += " and two";
+    const std::string otherPath = open.path + ".new";
+    {
+        process::tTempDir scratch;
+        scratch.write("kelmo.dat", fixture::archive(other));
+        ASSERT_TRUE(hashFile(scratch.file("kelmo.dat").c_str(), otherHash));
+        std::filesystem::copy_file(scratch.file("kelmo.dat"), otherPath);
+    }
+    ASSERT_NE(openHash, otherHash);
+    std::filesystem::rename(otherPath, open.path);
+
+    std::string why;
+    ASSERT_TRUE(writeReadingState(editorState(), why)) << why;
+    EXPECT_TRUE(std::filesystem::exists(place.file(openHash)));
+    EXPECT_FALSE(std::filesystem::exists(place.file(otherHash)));
+    tReadingState back;
+    EXPECT_TRUE(readReadingState(back));
+    EXPECT_EQ(back.history, editorState().history);
+}
+
+// A link at the state file's name is not followed; the file itself is read.
+TEST(ReadingStateFile, ALinkAtItsNameIsNoState) {
+    fixture::tArchive open(editorIssue);
+    uint64_t hash = 0;
+    ASSERT_TRUE(hashFile(open.path.c_str(), hash));
+    tStatePlace place(open.path);
+    std::string why;
+    ASSERT_TRUE(writeReadingState(editorState(), why)) << why;
+    tReadingState back;
+    ASSERT_TRUE(readReadingState(back));
+    std::filesystem::rename(place.file(hash), place.home.file("elsewhere.txt"));
+    std::filesystem::create_symlink(place.home.file("elsewhere.txt"), place.file(hash));
+    EXPECT_FALSE(readReadingState(back));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Continue reading: a run that ends in a section leaves its state, and C in
 // the next run shows the same page at the same place; damaged, foreign and
 // stale state files are ignored, and a folder that cannot be written is
-// passed over.
+// passed over with one line on standard error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -154,7 +154,8 @@ TEST(ContinueReading, FolderThatCannotBeWrittenChangesNothingElse) {
     const std::string script = start + openEditor + "key pgdn\nwait 100\n" + pointerAway + "snap a.png\n";
     auto blocked = issue.run(script, {{"XDG_STATE_HOME", issue.file("blocker")}});
     expectCleanEnd(blocked);
-    EXPECT_EQ(blocked.err, "");
+    // Said in one line, and nothing else changes.
+    EXPECT_EQ(blocked.err, "kelmo: no reading position saved in " + issue.file("blocker") + "/kelmo: Not a directory\n");
     EXPECT_FALSE(issue.exists("kelmo.log"));
     const auto shot = regionOf(shotOf(issue, "a.png"), aboveStatusLine);
     auto normal = issue.run(script);

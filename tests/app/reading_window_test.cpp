@@ -45,17 +45,28 @@ protected:
         if (!platform::headless::readPng(path, w, h, rgb)) rgb.clear();
         return rgb;
     }
-    // Waits until the window shows the same picture twice, and not a black one.
-    void settle(const std::string& window, const std::string& path) {
+    // The picture without the status line, whose clock ticks by itself.
+    static std::vector<uint8_t> aboveStatusLine(std::vector<uint8_t> rgb) {
+        const size_t keep = static_cast<size_t>(800) * (600 - 25) * 3;
+        if (rgb.size() > keep) rgb.resize(keep);
+        return rgb;
+    }
+    // Waits until the window shows the same picture twice, not a black one
+    // and, where `unlike` is given, not that one: the input sent before has
+    // been taken. Returns the picture (above the status line).
+    std::vector<uint8_t> settle(const std::string& window, const std::string& path,
+                                const std::vector<uint8_t>& unlike = {}) {
         std::vector<uint8_t> before;
         for (int i = 0; i < 400; ++i) {
             usleep(150000);
-            std::vector<uint8_t> now = shot(window, path);
+            std::vector<uint8_t> now = aboveStatusLine(shot(window, path));
             bool black = true;
             for (uint8_t v : now) black = black && v == 0;
-            if (!now.empty() && !black && now == before) return;
+            if (!now.empty() && !black && now == before && now != unlike) return now;
             before = now;
         }
+        ADD_FAILURE() << "the window never settled on a new picture";
+        return before;
     }
     std::unique_ptr<xtest::tXvfb> server;
 };
@@ -80,19 +91,29 @@ TEST_P(ReadingKeysInAWindow, AreTheKeysOfTheHeadlessScript) {
     ASSERT_FALSE(window.empty()) << kelmo.out() << kelmo.err();
     const std::string png = issue.file("window.png");
     settle(window, png);
-    x({"xdotool", "mousemove", "--window", window, "734", "239", "click", "1"});
-    settle(window, png);
-    if (c.clickLink) {
-        x({"xdotool", "mousemove", "--window", window, "12", "47", "click", "1"});
-        settle(window, png);
-    }
+    // Keys are taken before the mouse, so each click must have been taken
+    // (the window changed after it, not only after the pointer's move)
+    // before anything else is typed.
+    auto clickAt = [&](const char* px, const char* py) {
+        x({"xdotool", "mousemove", "--window", window, px, py});
+        const std::vector<uint8_t> pointed = settle(window, png);
+        x({"xdotool", "click", "1"});
+        settle(window, png, pointed);
+    };
+    clickAt("734", "239");
+    if (c.clickLink) clickAt("12", "47");
     x({"xdotool", "mousemove", "--window", window, "799", "599"});
+    std::vector<uint8_t> last = settle(window, png);
     x({"xdotool", "windowfocus", "--sync", window});
     for (const std::string& key : c.keys) {
         x({"xdotool", "key", key});
-        settle(window, png);
+        last = settle(window, png, last);
     }
-    x({"xdotool", "key", "alt+x"});
+    for (int i = 0; i < 20 && kelmo.running(); ++i) {
+        x({"xdotool", "windowfocus", "--sync", window});
+        x({"xdotool", "key", "alt+x"});
+        if (kelmo.wait(3000)) break;
+    }
     ASSERT_TRUE(kelmo.wait(20000)) << "the reader did not end";
     EXPECT_EQ(kelmo.status(), 0) << kelmo.err();
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/continuestate.h"
 #include "faults/runner.h"
 #include "faults/test_issue.h"
 #include "support/process.h"
@@ -42,7 +43,8 @@ struct tRun {
         j.cwd = dir.path();
         j.env = env;
         j.env["KELMO_PLATFORM"] = "headless";
-        j.env["KELMO_SCRIPT"] = dir.file("script.txt");
+        // A row may name a script of its own (a device, a FIFO).
+        j.env.emplace("KELMO_SCRIPT", dir.file("script.txt"));
         if (audioOut) j.env["KELMO_AUDIO_OUT"] = dir.file("m.wav");
         return j;
     }
@@ -236,9 +238,26 @@ std::vector<tRow> rows() {
              EXPECT_GE(s.size(), 2u * wavRate * 9 / 10);
              EXPECT_TRUE(silent(s, 0, s.size()));
          }});
-    add({"the music file cannot be made (no sound device)", nullptr,
+    // The music file the run was asked for cannot be written: the run goes
+    // on without sound and ends normally, but says so and ends with status 2.
+    add({"the music file cannot be made: one line and status 2", nullptr,
          [](tRun& r) { r.env["KELMO_AUDIO_OUT"] = r.dir.file("no/such/folder/m.wav"); },
-         [](const tRun&, const tOutcome& o) { endsNormally(o); }});
+         [](const tRun& r, const tOutcome& o) {
+             EXPECT_EQ(o.status, 2) << o.err;
+             EXPECT_EQ(o.out, farewell);
+             EXPECT_EQ(o.err, "kelmo: cannot write the music file '" + r.dir.file("no/such/folder/m.wav") +
+                                  "' (No such file or directory)\n");
+         }});
+    add({"the music file on a full disk: one line and status 2", nullptr,
+         [](tRun& r) {
+             r.env["KELMO_AUDIO_OUT"] = "/dev/full";
+             r.script = "wait 3000\n";
+         },
+         [](const tRun&, const tOutcome& o) {
+             EXPECT_EQ(o.status, 2) << o.err;
+             EXPECT_EQ(o.out, farewell);
+             EXPECT_EQ(o.err, "kelmo: cannot write the music file '/dev/full' (No space left on device)\n");
+         }});
     add({"the headless music holds the script's time exactly", nullptr,
          [](tRun& r) {
              r.audioOut = true;
@@ -446,6 +465,83 @@ std::vector<tRow> rows() {
              r.dir.write("s\x1b]0;owned\x07\x9b.txt", "jump\n");
              tJob j = r.job();
              j.env["KELMO_SCRIPT"] = r.dir.file("s\x1b]0;owned\x07\x9b.txt");
+             return runOne(j);
+         }});
+    // ---- the script file ----
+    // Only a regular file of at most 64 MB is read as the script: a device
+    // that never ends is not read until memory runs out, and a FIFO does not
+    // hold the open up.
+    auto refusedScript = [](const std::string& why) {
+        return [why](const tRun& r, const tOutcome& o) {
+            std::string err = r.env.at("KELMO_SCRIPT") + ": cannot read the script (" + why + ")\n";
+            EXPECT_EQ(o.status, 2) << o.err;
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err, err);
+            EXPECT_FALSE(r.dir.exists("kelmo.log"));
+        };
+    };
+    add({"the script the zero device", nullptr, [](tRun& r) { r.env["KELMO_SCRIPT"] = "/dev/zero"; },
+         refusedScript("not a regular file")});
+    add({"the script a FIFO", nullptr,
+         [](tRun& r) {
+             r.env["KELMO_SCRIPT"] = r.dir.file("fifo.txt");
+             ASSERT_EQ(mkfifo(r.dir.file("fifo.txt").c_str(), 0644), 0);
+         },
+         refusedScript("not a regular file")});
+    add({"the script larger than 64 MB", nullptr,
+         [](tRun& r) {
+             r.env["KELMO_SCRIPT"] = r.dir.file("big.txt");
+             r.dir.write("big.txt", "wait 10\n");
+             ASSERT_EQ(truncate(r.dir.file("big.txt").c_str(), (off_t{64} << 20) + 1), 0);
+         },
+         refusedScript("larger than 64 MB")});
+
+    // ---- the reading state ----
+    add({"the state file a FIFO: C finds no state", nullptr,
+         [](tRun& r) {
+             r.env["XDG_STATE_HOME"] = r.dir.file("state");
+             fs::create_directories(r.dir.file("state/kelmo"));
+             uint64_t hash = 0;
+             ASSERT_TRUE(hashFile(r.dir.file("kelmo.dat").c_str(), hash));
+             ASSERT_EQ(mkfifo(r.dir.file("state/kelmo/" + stateFileName(hash)).c_str(), 0644), 0);
+             r.script = "wait 300\nkey c\nwait 300\n";
+         },
+         [](const tRun&, const tOutcome& o) { endsNormally(o); },
+         [](tRun& r) {
+             tJob j = r.job();
+             j.timeoutMs = 20000;
+             return runOne(j);
+         }});
+
+    // ---- the terminal closed ----
+    // SIGHUP, sent once the reader has saved its snapshot in a section, ends
+    // the run as SIGTERM does: normally, with the reading position kept and
+    // the log removed.
+    add({"SIGHUP in a section ends the run normally and keeps the reading position", nullptr,
+         [](tRun& r) {
+             r.env["XDG_STATE_HOME"] = r.dir.file("state");
+             r.script = chartzClicks(0) + "snap up.png\n";
+             // A thousand virtual hours (a minute of real time and more):
+             // the run is still in its event loop when the signal comes, and
+             // the last snapshot shows whether the script outlived it.
+             for (int i = 0; i < 1000; ++i) r.script += "wait 3600000\n";
+             r.script += "snap end.png\n";
+         },
+         [](const tRun& r, const tOutcome& o) {
+             endsNormally(o);
+             EXPECT_TRUE(o.signalled) << "the run ended before the signal was sent";
+             EXPECT_FALSE(r.dir.exists("end.png")) << "the signal did not end the run";
+             EXPECT_EQ(o.err, "");
+             EXPECT_FALSE(r.dir.exists("kelmo.log"));
+             uint64_t hash = 0;
+             ASSERT_TRUE(hashFile(r.dir.file("kelmo.dat").c_str(), hash));
+             EXPECT_TRUE(r.dir.exists("state/kelmo/" + stateFileName(hash))) << "the reading position was lost";
+         },
+         [](tRun& r) {
+             tJob j = r.job();
+             j.signalWhenFile = r.dir.file("up.png");
+             j.signal = SIGHUP;
+             j.timeoutMs = 180000;
              return runOne(j);
          }});
     return table;

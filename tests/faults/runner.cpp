@@ -93,7 +93,10 @@ pid_t start(const tJob& job, tPrepared& p) {
 // The child has shown what its job waits for before the signal.
 bool reached(const tJob& job, const tPrepared& p) {
     if (!job.signalWhenOutput.empty()) return slurp(p.outPath).find(job.signalWhenOutput) != std::string::npos;
-    if (!job.signalWhenFile.empty()) return access((job.cwd + "/" + job.signalWhenFile).c_str(), F_OK) == 0;
+    if (!job.signalWhenFile.empty()) {
+        const std::string path = job.signalWhenFile[0] == '/' ? job.signalWhenFile : job.cwd + "/" + job.signalWhenFile;
+        return access(path.c_str(), F_OK) == 0;
+    }
     return false;
 }
 

@@ -42,6 +42,20 @@ TEST(CloseRequestDeathTest, SignalIsAltXAndASecondOneEndsTheProcess) {
         testing::ExitedWithCode(1), "");
 }
 
+// The terminal closing is a close request as SIGTERM is: the program's own
+// shut-down runs instead of the process dying of the signal.
+TEST(CloseRequestDeathTest, HangUpIsAltXAsTerminationIs) {
+    EXPECT_EXIT(
+        {
+            startAsTheProgram("wait 100000\n");
+            std::raise(SIGHUP);
+            if (!platform::keyWaiting()) std::_Exit(7);
+            if (platform::keyRead() != 0 || platform::keyRead() != 0x2D) std::_Exit(8);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(CloseRequestDeathTest, SignalAfterTheScriptsEndEndsTheProcess) {
     EXPECT_EXIT(
         {

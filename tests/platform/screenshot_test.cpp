@@ -2,6 +2,8 @@
 // the picture equal to what the monitor shows, and a folder that refuses it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -199,6 +201,61 @@ TEST(ScreenshotFile, AFolderThatRefusesItIsOneLineAndNoFile) {
         EXPECT_EQ(err.rfind("kelmo: no screenshot saved in " + folder + ": ", 0), 0u) << err;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
     }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Between the file's creation and the picture, someone puts a link to
+// another file at its name: the picture still goes into the file created,
+// and the link's target is untouched.
+std::string linkTarget;
+void putLinkAtTheName(const std::string& path, int) {
+    ::unlink(path.c_str());
+    EXPECT_EQ(::symlink(linkTarget.c_str(), path.c_str()), 0);
+}
+
+// The descriptor the picture is written through is made to lead to a full disk.
+void fillTheDisk(const std::string&, int fd) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    ::dup2(full, fd);
+    ::close(full);
+}
+
+// A picture that does not compress into the stream's buffer.
+std::vector<uint16_t> noise(int width, int height) {
+    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height);
+    uint32_t x = 12345;
+    for (uint16_t& p : pixels) p = static_cast<uint16_t>((x = x * 1103515245u + 12345u) >> 16);
+    return pixels;
+}
+
+class ScreenshotHooked : public testing::Test {
+protected:
+    ~ScreenshotHooked() override { platform::setScreenshotCreatedHook(nullptr); }
+};
+
+TEST_F(ScreenshotHooked, ALinkPutAtTheNameIsNeverFollowed) {
+    process::tTempDir dir;
+    process::tTempDir elsewhere;
+    elsewhere.write("precious.txt", "keep me");
+    linkTarget = elsewhere.file("precious.txt");
+    platform::setScreenshotCreatedHook(putLinkAtTheName);
+    const std::vector<uint16_t> pixels = noise(64, 64);
+    const std::string saved = platform::saveScreenshot(pixels.data(), 64, 64, dir.path(), std::time(nullptr));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(fs::is_symlink(saved));
+    EXPECT_TRUE(elsewhere.read("precious.txt") == "keep me") << "the link was followed";
+}
+
+TEST_F(ScreenshotHooked, AFullDiskIsOurOneLineAndNoFile) {
+    process::tTempDir dir;
+    platform::setScreenshotCreatedHook(fillTheDisk);
+    const std::vector<uint16_t> pixels = noise(256, 256);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::saveScreenshot(pixels.data(), 256, 256, dir.path(), std::time(nullptr)), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("kelmo: no screenshot saved in " + dir.path() + ": cannot write ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

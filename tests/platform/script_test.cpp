@@ -172,6 +172,22 @@ TEST(ScriptFile, IsReadWhole) {
     EXPECT_EQ(script.commands()[1].file, "a.png");
 }
 
+// The largest script read is 64 MB; one byte more is refused before it is read.
+TEST(ScriptFile, OfAt64MBIsReadAndOneByteMoreIsNot) {
+    process::tTempDir dir;
+    std::string text(cScript::largestScript, '#');
+    for (size_t at = 63; at < text.size(); at += 64) text[at] = '\n';
+    text.replace(0, 9, "move 1 2\n");
+    dir.write("s.txt", text);
+    cScript script;
+    std::string error;
+    ASSERT_TRUE(script.load(dir.file("s.txt"), error)) << error;
+    EXPECT_EQ(script.commands().size(), 1u);
+    dir.write("s.txt", text + "#");
+    EXPECT_FALSE(script.load(dir.file("s.txt"), error));
+    EXPECT_EQ(error, dir.file("s.txt") + ": cannot read the script (larger than 64 MB)");
+}
+
 TEST(ScriptFile, ThatCannotBeReadIsAnError) {
     process::tTempDir dir;
     cScript script;
