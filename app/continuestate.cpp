@@ -10,12 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "app/application.h"
 #include "app/browserwindow.h"
@@ -95,15 +90,15 @@ bool makeFolders(const std::string& path) {
 // descriptor's own position (and a stream reading through it) untouched.
 bool hashDescriptor(int fd, uint64_t& hash) {
     uint64_t h = 0xcbf29ce484222325ull;
-    std::vector<unsigned char> buffer(1 << 16);
+    static unsigned char buffer[1 << 16];
     off_t at = 0;
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) break;
         for (ssize_t i = 0; i < got; ++i) {
-            h ^= buffer[static_cast<size_t>(i)];
+            h ^= buffer[i];
             h *= 0x100000001b3ull;
         }
         at += got;
@@ -112,92 +107,32 @@ bool hashDescriptor(int fd, uint64_t& hash) {
     return true;
 }
 
-// Which file a hash belongs to: it stays valid while these stay the same.
-struct tFileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    time_t changed = 0;
-    long changedNs = 0;
-    bool operator==(const tFileIdentity&) const = default;
-};
-
-// The archive the reader has open, its descriptor and identity.
-bool openArchive(int& fd, tFileIdentity& identity) {
-    if (!archiveFile || !archiveFile->file) return false;
-    fd = ::fileno(archiveFile->file);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-    return true;
-}
-
-// The issue's hash, known or being taken on a thread of its own.
-struct tIssueHash {
-    std::mutex lock;
-    std::condition_variable finished;
-    bool running = false;  // a thread is hashing `of`
-    bool known = false;    // `hash` is the hash of `of`
-    tFileIdentity of;
-    uint64_t hash = 0;
-};
-// Never destroyed: a thread still hashing a large archive when the process
-// ends goes on using it until the end.
-tIssueHash& issueHash = *new tIssueHash;
-
 // The issue is the archive the reader has open: it is hashed through that
 // open file, never by its name again (whatever has been put at the name
 // since, another issue or a FIFO, is not read), and only once while the file
-// stays the same. A hash being taken on its thread is waited for.
+// stays the same (device, inode, size and time of change).
 bool currentIssueHash(uint64_t& hash) {
-    int fd = -1;
-    tFileIdentity identity;
-    if (!openArchive(fd, identity)) return false;
-    std::unique_lock<std::mutex> hold(issueHash.lock);
-    issueHash.finished.wait(hold, [] { return !issueHash.running; });
-    if (!issueHash.known || !(issueHash.of == identity)) {
-        uint64_t h = 0;
-        if (!hashDescriptor(fd, h)) return false;
-        issueHash.known = true;
-        issueHash.of = identity;
-        issueHash.hash = h;
+    struct tSeen {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t changed;
+        long changedNs;
+        uint64_t hash;
+    };
+    static std::optional<tSeen> seen;
+    if (!archiveFile || !archiveFile->file) return false;
+    const int fd = ::fileno(archiveFile->file);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (seen && seen->device == st.st_dev && seen->inode == st.st_ino && seen->size == st.st_size &&
+        seen->changed == st.st_mtim.tv_sec && seen->changedNs == st.st_mtim.tv_nsec) {
+        hash = seen->hash;
+        return true;
     }
-    hash = issueHash.hash;
+    if (!hashDescriptor(fd, hash)) return false;
+    seen = tSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, hash};
     return true;
-}
-
-// Starts taking the hash on a thread of its own, through a descriptor of its
-// own, unless it is known or being taken: an archive of gigabytes takes
-// seconds, which then pass while the section is read instead of at the end.
-void hashIssueMeanwhile() {
-    int fd = -1;
-    tFileIdentity identity;
-    if (!openArchive(fd, identity)) return;
-    std::lock_guard<std::mutex> hold(issueHash.lock);
-    if (issueHash.running || (issueHash.known && issueHash.of == identity)) return;
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return;
-    issueHash.running = true;
-    issueHash.known = false;
-    issueHash.of = identity;
-    try {
-        std::thread([own] {
-            uint64_t h = 0;
-            const bool ok = hashDescriptor(own, h);
-            ::close(own);
-            {
-                std::lock_guard<std::mutex> done(issueHash.lock);
-                issueHash.running = false;
-                issueHash.known = ok;
-                issueHash.hash = h;
-            }
-            issueHash.finished.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread: the hash is taken when it is needed.
-        issueHash.running = false;
-        ::close(own);
-    }
 }
 
 // The state of the section closed last during this run.
@@ -404,8 +339,6 @@ void showReadingState(cApplication& app, const tReadingState& state) {
 void noteReadingCommand(cApplication& app, uint16_t command) {
     if (findSection(command)) {
         if (menuShown) shownSection = command;
-        // A section that opens is a state to keep at the end.
-        hashIssueMeanwhile();
     } else if (command == cmToMain && !menuShown) {
         tReadingState state;
         if (captureReadingState(app, state)) lastClosed = state;
