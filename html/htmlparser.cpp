@@ -251,6 +251,7 @@ char* cHtmlParser::readToken(cStream* stream, char* buffer) {
     int32_t length = 0;
     bool cut = false;
     buffer[0] = '\0';
+    runGoesOn = false;
     tokenLine = lineCount;
     if (pendingNewline) {
         pendingNewline = false;
@@ -293,8 +294,15 @@ char* cHtmlParser::readToken(cStream* stream, char* buffer) {
             buffer[length++] = '<';
             continue;
         }
+        // A text run that fills the buffer goes on as the next token, which
+        // begins with this byte.
+        if (length >= tokenLimit && buffer[0] != '<') {
+            bytes.unread();
+            runGoesOn = true;
+            break;
+        }
         char c = byte <= 32 ? ' ' : static_cast<char>(byte);
-        // Past the buffer's limit the token goes on being read, but its bytes are dropped.
+        // Past the buffer's limit a tag goes on being read, but its bytes are dropped.
         if (length < tokenLimit)
             buffer[length++] = c;
         else
@@ -397,6 +405,35 @@ void cHtmlParser::textRun(char* token) {
         addText(word);
         if (separatorAfter) addSpace();
     }
+}
+
+void cHtmlParser::textToken(char* token) {
+    if (held.empty() && !runGoesOn) {
+        textRun(token);
+        return;
+    }
+    // A run cut at the buffer's limit: the word it ends in may go on in the
+    // next token, so it is held back and joined to what follows.
+    std::string run = held;
+    run += token;
+    held.clear();
+    if (runGoesOn) {
+        const size_t last = run.find_last_of(" >");
+        held = last == std::string::npos ? run : run.substr(last + 1);
+        run.resize(last == std::string::npos ? 0 : last + 1);
+        if (run.empty()) return;
+    }
+    textRun(run.data());
+}
+
+void cHtmlParser::releaseHeld() {
+    if (held.empty()) return;
+    std::string run;
+    run.swap(held);
+    tagMode = false;
+    lowerCaseMode = false;
+    done = false;
+    textRun(run.data());
 }
 
 void cHtmlParser::checkHexColour(const char* value, bool quoted) {
@@ -625,6 +662,8 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
     pendingNewline = false;
     lineCount = 1;
     tokenLine = 1;
+    runGoesOn = false;
+    held.clear();
     loadedPictures.clear();
 
     if (stream->status != 0) {
@@ -645,16 +684,19 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
         done = false;
         if (endOfInput && token[0] == '\0') break;
         if (token[0] == '<') {
+            releaseHeld();
+            done = false;
             lowerCaseMode = true;
             tagMode = true;
             char* name = nextWord(token);
             if (name) tag(name);
         } else {
             lowerCaseMode = false;
-            textRun(token);
+            textToken(token);
         }
         if (endOfInput) break;
     }
+    releaseHeld();
 
     // The end of the page: a line still holding elements is kept, unfilled.
     if (currentLine->count > 0) closeLine(false, alignment, backgroundStack.top());
