@@ -11,6 +11,11 @@
 // and the same words with each paragraph written on one line. KIND is
 // "document" (the page parsed) or "view" (the page view of the 800 x 600
 // browser window opened on it: parsed and laid out, then drawn).
+//
+// Bytes per page byte, document / view, on the machine the limit was set on:
+// before empty lines were held once and texts took 80 bytes, "<p>" 93.6 /
+// 110.1 and article text 31.8 / 32.4; after, 5.2 / 14.7 and 27.2 / 27.6. The
+// reader's goal is at most 32 for a page of 10 MB.
 #include <unistd.h>
 
 #include <cstdio>

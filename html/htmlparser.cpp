@@ -19,6 +19,7 @@
 #include "html/htmlfont.h"
 #include "html/htmlimage.h"
 #include "html/htmlline.h"
+#include "html/htmllinelist.h"
 #include "html/htmllink.h"
 #include "html/htmlmeta.h"
 #include "html/htmltext.h"
@@ -389,9 +390,32 @@ void cHtmlParser::addText(const char* word) {
     currentLine->insert(new cHtmlText(word, currentFont, textColour, currentLink));
 }
 
+bool cHtmlParser::repeatsLastLine(uint8_t align, uint16_t background) {
+    cCollection* lines = document->lines;
+    if (currentLine->count != 1 || lines->count == 0) return false;
+    auto* space = currentLine->at<cHtmlElement>(0);
+    auto* last = lines->at<cHtmlLine>(lines->count - 1);
+    if (!isSpaceElement(space) || last->alignment != align || last->background != background ||
+        last->elements->count != 1)
+        return false;
+    auto* before = last->elements->at<cHtmlElement>(0);
+    if (!isSpaceElement(before)) return false;
+    auto* a = static_cast<cHtmlText*>(space);
+    auto* b = static_cast<cHtmlText*>(before);
+    if (a->font != b->font || a->colour != b->colour || (a->link == nullptr) != (b->link == nullptr)) return false;
+    return !a->link || std::strcmp(a->link->href, b->link->href) == 0;
+}
+
 void cHtmlParser::closeLine(bool filled, uint8_t align, uint16_t background) {
     // A line closed empty gets one space, so that it keeps the height of a row.
     if (filled && currentLine->count == 0) addSpace();
+    // The same line of one space as the one before it (empty paragraphs or
+    // breaks in a row) is that line again, at one more place.
+    if (repeatsLastLine(align, background)) {
+        currentLine->disposeAll();
+        static_cast<cHtmlLineList*>(document->lines)->repeatLast();
+        return;
+    }
     cCollection* elements = currentLine;
     currentLine = nullptr;
     document->lines->insert(new cHtmlLine(elements, align, background));
@@ -671,7 +695,7 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
         reportFatal("Can't open HTML document: ", path);
     }
     document->metas = new cCollection(10, 10);
-    document->lines = new cCollection(100, 100);
+    document->lines = new cHtmlLineList(100, 100);
     destroy(currentLine);
     currentLine = new cCollection(5, 5);
 

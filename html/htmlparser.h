@@ -172,6 +172,8 @@ private:
 
     void addSpace();
     void addText(const char* word);
+    // currentLine is one space, and the document's last line is the same.
+    bool repeatsLastLine(uint8_t align, uint16_t background);
     void closeLine(bool filled, uint8_t align, uint16_t background);
     void textRun(char* token);
     // A text token, joined to the word held back from a run cut before it.
