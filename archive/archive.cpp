@@ -1,6 +1,7 @@
 // The walk over kelmo.dat's records and the member stream built from it.
 #include "archive/archive.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "archive/lzw.h"
@@ -157,8 +158,11 @@ namespace {
 // first record of the name wins, damaged or not.
 class cMemberFinder : public cArchiveVisitor {
 public:
-    cMemberFinder(const char* wantedName, cMemoryStream* into) : wanted(wantedName), data(into) {}
+    cMemberFinder(const char* wantedName, cMemoryStream* into, uint32_t sizeLimit)
+        : wanted(wantedName), data(into), limit(sizeLimit) {}
     bool found = false;
+    bool oversized = false;
+    uint32_t size = 0;
 
     bool visit(cStream* file, const tArchiveRecord& record) override {
         if (record.type != artMember || !record.complete || record.fault == rfEmptyName) return true;
@@ -167,6 +171,12 @@ public:
         archiveUpperCase(name);
         if (std::strcmp(name, wanted) != 0) return true;
         if (record.fault == rfShort || record.fault == rfOversized) return false;
+        found = true;
+        size = record.memberSize;
+        if (record.memberSize > limit) {
+            oversized = true;
+            return false;
+        }
         if (record.method == amStored) {
             data->copyFrom(file, record.memberSize);
         } else if (record.method == amLzw) {
@@ -175,18 +185,18 @@ public:
             lzwEndMember();
         }
         // Any other method: found, and empty.
-        found = true;
         return false;
     }
 
 private:
     const char* wanted;
     cMemoryStream* data;
+    uint32_t limit;
 };
 
 }  // namespace
 
-cArchiveStream::cArchiveStream(const char* memberName) {
+cArchiveStream::cArchiveStream(const char* memberName, uint32_t sizeLimit) {
     if (!memberName) memberName = "";
     char wanted[kArchiveNameMax + 1];
     std::strncpy(wanted, memberName, kArchiveNameMax);
@@ -196,9 +206,18 @@ cArchiveStream::cArchiveStream(const char* memberName) {
     memberData = new cMemoryStream(0, 0x10000);
     if (!archiveFile) return;
 
-    cMemberFinder finder(wanted, memberData);
+    cMemberFinder finder(wanted, memberData, sizeLimit);
     walkArchive(archiveFile, finder);
     memberData->seek(0);
+    recordedSize = finder.size;
+    if (finder.oversized) {
+        oversized = true;
+        error(stNoMemory, 0);
+        std::fprintf(stderr, "kelmo: %s is a member of %u bytes, more than the %u read of a page or picture: not read\n",
+                     printableName(memberName).c_str(), static_cast<unsigned>(recordedSize),
+                     static_cast<unsigned>(sizeLimit));
+        std::fflush(stderr);
+    }
     if (!finder.found) {
         // Nothing of the member is kept: a host that comes back from the
         // report (a tool, a fuzzer) loses only this object.
@@ -209,6 +228,22 @@ cArchiveStream::cArchiveStream(const char* memberName) {
 }
 
 cArchiveStream::~cArchiveStream() { destroy(memberData); }
+
+std::string printableName(const char* name) {
+    std::string out;
+    for (const char* p = name ? name : ""; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 uint32_t cArchiveStream::getPos() { return memberData->getPos(); }
 

@@ -6,6 +6,7 @@
 // 4 reserved bytes, the method (0 stored, 1 LZW), then the data.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/stream.h"
 
@@ -92,6 +93,14 @@ public:
 // next. Every record is visited before the walk decides whether to go on.
 tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor);
 
+// The largest page or picture member the reader decodes: 16 MB. A larger
+// one is read as a page or picture that cannot be read.
+constexpr uint32_t memberSizeLimit = 16u << 20;
+
+// A member name for the terminal: control bytes (below 0x20, 0x7F and
+// 0x80-0x9F) written as \xNN.
+std::string printableName(const char* name);
+
 // ASCII upper case in place (a-z only, as the reader compares names).
 void archiveUpperCase(char* text);
 
@@ -104,8 +113,15 @@ void archiveUpperCase(char* text);
 class cArchiveStream : public cStream {
 public:
     cMemoryStream* memberData = nullptr;
+    // The member was found, but its recorded size is more than the limit it
+    // was opened with: nothing of it is decoded, and the stream opens with
+    // status stNoMemory (its reads find no bytes).
+    bool oversized = false;
+    uint32_t recordedSize = 0;  // the found member's size, decoded or not
 
-    explicit cArchiveStream(const char* memberName);
+    // sizeLimit: the largest member size that is decoded (pages and pictures
+    // open with memberSizeLimit; by default every size is).
+    explicit cArchiveStream(const char* memberName, uint32_t sizeLimit = UINT32_MAX);
     ~cArchiveStream() override;
 
     uint32_t getPos() override;
