@@ -15,6 +15,7 @@
 
 #include "faults/runner.h"
 #include "faults/test_issue.h"
+#include "platform/address_sanitizer.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 
@@ -161,7 +162,16 @@ std::string archiveWith(const tIssue& issue, const std::vector<fixture::tMember>
 // twice for a moment: the new view is made before the old one goes).
 constexpr long memoryBoundKb = 600 * 1024;
 
-void boundedMemory(const tOutcome& o) { EXPECT_LT(o.peakKb, memoryBoundKb) << "peak " << o.peakKb << " kB"; }
+// A run's peak counts what the test process held when it forked the run:
+// under AddressSanitizer (its shadow, and the test's freed memory held in
+// quarantine) that alone can pass the bound, so it is checked without it.
+void boundedMemory(const tOutcome& o) {
+#ifdef KELMO_ASAN
+    (void)o;
+#else
+    EXPECT_LT(o.peakKb, memoryBoundKb) << "peak " << o.peakKb << " kB";
+#endif
+}
 
 std::vector<tRow> rows() {
     std::vector<tRow> table;

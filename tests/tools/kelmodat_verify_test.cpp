@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "faults/runner.h"
+#include "platform/address_sanitizer.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 
@@ -239,13 +240,17 @@ TEST(KelmodatVerify, EachProblemIsOneLineNamingItsMember) {
 // editorial page of 40 MB in a member of a few hundred kilobytes and a picture
 // claiming 2 GB take it no more memory than a small issue.
 TEST(KelmodatVerify, MembersLargerThanTheReaderDecodesAreNotDecoded) {
-    std::vector<tMember> members = goodIssue();
-    std::string page = "<a href=more.htm>more</a>";
-    while (page.size() < (40u << 20)) page += "<p>";
-    record({"ARTICLES\\editor.htm", fixture::lzwCodes(page), 1, static_cast<int64_t>(page.size())})(members);
-    record(fixture::claimedLzwMember("IMAGES\\desktop.bmp", 1078 + 46000u * 46000u))(members);
     process::tTempDir dir;
-    dir.write("kelmo.dat", fixture::archive(members));
+    {
+        std::vector<tMember> members = goodIssue();
+        std::string page = "<a href=more.htm>more</a>";
+        while (page.size() < (40u << 20)) page += "<p>";
+        record({"ARTICLES\\editor.htm", fixture::lzwCodes(page), 1, static_cast<int64_t>(page.size())})(members);
+        record(fixture::claimedLzwMember("IMAGES\\desktop.bmp", 1078 + 46000u * 46000u))(members);
+        dir.write("kelmo.dat", fixture::archive(members));
+    }
+    // The page is gone from this process before the check is forked from it:
+    // the check's peak counts what its parent held then.
     faults::tJob job;
     job.argv = {KELMODAT_BINARY, "verify", dir.file("kelmo.dat")};
     job.cwd = dir.path();
@@ -253,7 +258,10 @@ TEST(KelmodatVerify, MembersLargerThanTheReaderDecodesAreNotDecoded) {
     EXPECT_EQ(o.status, 1) << o.out << o.err;
     EXPECT_NE(o.out.find("error: ARTICLES\\editor.htm: page of 41943"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("error: IMAGES\\desktop.bmp: member of 2116001078 bytes"), std::string::npos) << o.out;
+#ifndef KELMO_ASAN
+    // Under AddressSanitizer this process's freed memory stays in quarantine.
     EXPECT_LT(o.peakKb, 100 * 1024) << "peak " << o.peakKb << " kB";
+#endif
 }
 
 TEST(KelmodatVerify, StrictMakesWarningsFail) {
