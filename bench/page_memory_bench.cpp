@@ -8,7 +8,8 @@
 //
 // The pages: "<p>" over and over; ordinary article text (words of 2 to 10
 // letters in lines of about 70 characters, paragraphs, a link now and then);
-// and the same words with each paragraph written on one line. KIND is
+// the same words with each paragraph written on one line; and two pages
+// beyond the goal, one-letter words and a single word of 10 MB. KIND is
 // "document" (the page parsed) or "view" (the page view of the 800 x 600
 // browser window opened on it: parsed and laid out, then drawn).
 //
@@ -165,6 +166,13 @@ int main(int argc, char** argv) {
         {"<p> over and over", floodPage},
         {"article text in lines", [] { return textPage(false); }},
         {"article text, paragraphs on one line", [] { return textPage(true); }},
+        // Not within the goal: every one-letter word and every space is an element.
+        {"one-letter words (\"x x x\")", [] {
+             std::string page;
+             while (page.size() < pageBytes) page += "x ";
+             return page;
+         }},
+        {"one word of 10 MB", [] { return std::string(pageBytes, 'w'); }},
     };
     std::printf("%-38s %10s %14s %14s\n", "page of 10 MB", "bytes", "document B/B", "view B/B");
     int index = 0;

@@ -432,21 +432,37 @@ void cHtmlParser::textRun(char* token) {
 }
 
 void cHtmlParser::textToken(char* token) {
-    if (held.empty() && !runGoesOn) {
+    if (runGoesOn) {
+        // A run cut at the buffer's limit: the word it ends in may go on in
+        // the next token, so it is held back and joined to what follows.
+        // The held word grows by appending, so a word of any length costs
+        // its length.
+        char* last = nullptr;
+        for (char* p = token; *p; ++p)
+            if (*p == ' ' || *p == '>') last = p;
+        if (!last) {
+            held += token;
+            return;
+        }
+        std::string tail(last + 1);
+        last[1] = '\0';
+        if (held.empty()) {
+            textRun(token);
+        } else {
+            std::string run = std::move(held);
+            run += token;
+            textRun(run.data());
+        }
+        held = std::move(tail);
+        return;
+    }
+    if (held.empty()) {
         textRun(token);
         return;
     }
-    // A run cut at the buffer's limit: the word it ends in may go on in the
-    // next token, so it is held back and joined to what follows.
-    std::string run = held;
-    run += token;
+    std::string run = std::move(held);
     held.clear();
-    if (runGoesOn) {
-        const size_t last = run.find_last_of(" >");
-        held = last == std::string::npos ? run : run.substr(last + 1);
-        run.resize(last == std::string::npos ? 0 : last + 1);
-        if (run.empty()) return;
-    }
+    run += token;
     textRun(run.data());
 }
 
