@@ -31,8 +31,10 @@ public:
         // What a member stream passes by, the index passes by too.
         if (record.type != artMember || !record.complete || record.fault == rfEmptyName) return true;
         std::string key = upperName(record.name);
-        // The first record of a name wins: a damaged one hides the rest.
-        if (seen.insert(key).second && record.fault != rfShort && record.fault != rfOversized)
+        // The first record of a name wins: a damaged one hides the rest, and
+        // so does one larger than the reader decodes, which no page can be.
+        if (seen.insert(key).second && record.fault != rfShort && record.fault != rfOversized &&
+            record.memberSize <= memberSizeLimit)
             records.emplace(std::move(key), record.start);
         return true;
     }
@@ -66,7 +68,7 @@ bool tMemberIndex::recordOf(const char* name, uint32_t& start) const {
 cHtmlDocument* tMemberIndex::openPage(const char* name, cHtmlDiagnostics* diagnostics) const {
     uint32_t start = 0;
     if (!recordOf(name, start)) return nullptr;
-    return new cHtmlDocument(name, new cArchiveStream(name, start), diagnostics);
+    return new cHtmlDocument(name, new cArchiveStream(name, cArchiveStream::tAtRecord{start}, memberSizeLimit), diagnostics);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 // The walk over kelmo.dat's records and the member stream built from it.
 #include "archive/archive.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "archive/lzw.h"
 #include "core/endian.h"
 #include "core/log.h"
+#include "platform/terminal_text.h"
 
 cFileStream* archiveFile = nullptr;
 
@@ -176,8 +178,11 @@ void wantedName(const char* memberName, char (&wanted)[kArchiveNameMax + 1]) {
 // first record of the name wins, damaged or not.
 class cMemberFinder : public cArchiveVisitor {
 public:
-    cMemberFinder(const char* wantedName, cMemoryStream* into) : wanted(wantedName), data(into) {}
+    cMemberFinder(const char* wantedName, cMemoryStream* into, uint32_t sizeLimit)
+        : wanted(wantedName), data(into), limit(sizeLimit) {}
     bool found = false;
+    bool oversized = false;
+    uint32_t size = 0;
 
     bool visit(cStream* file, const tArchiveRecord& record) override {
         if (record.type != artMember || !record.complete || record.fault == rfEmptyName) return true;
@@ -186,57 +191,69 @@ public:
         archiveUpperCase(name);
         if (std::strcmp(name, wanted) != 0) return true;
         if (record.fault == rfShort || record.fault == rfOversized) return false;
-        decodeMember(file, record, data);
         found = true;
+        size = record.memberSize;
+        if (record.memberSize > limit) {
+            oversized = true;
+            return false;
+        }
+        decodeMember(file, record, data);
         return false;
     }
 
 private:
     const char* wanted;
     cMemoryStream* data;
+    uint32_t limit;
 };
 
 }  // namespace
 
-cArchiveStream::cArchiveStream(const char* memberName) {
+cArchiveStream::cArchiveStream(const char* memberName, uint32_t sizeLimit) {
     if (!memberName) memberName = "";
     memberData = new cMemoryStream(0, 0x10000);
     if (!archiveFile) return;
-    openByWalk(memberName);
+    openByWalk(memberName, sizeLimit);
 }
 
-cArchiveStream::cArchiveStream(const char* memberName, uint32_t recordStart) {
+cArchiveStream::cArchiveStream(const char* memberName, tAtRecord at, uint32_t sizeLimit) {
     if (!memberName) memberName = "";
     memberData = new cMemoryStream(0, 0x10000);
     if (!archiveFile) return;
     char wanted[kArchiveNameMax + 1];
     wantedName(memberName, wanted);
     archiveFile->reset();
-    archiveFile->seek(recordStart);
+    archiveFile->seek(at.start);
     tArchiveRecord record;
     const uint32_t fileSize = archiveFile->getSize();
     // The record must still be a sound member of that name; anything else
     // (a position from another file) is answered by the walk, as ever.
-    if (archiveFile->getPos() == recordStart && recordStart < fileSize &&
-        readArchiveRecord(archiveFile, recordStart, fileSize, record) && record.type == artMember &&
+    if (archiveFile->getPos() == at.start && at.start < fileSize &&
+        readArchiveRecord(archiveFile, at.start, fileSize, record) && record.type == artMember &&
         record.complete && record.fault != rfEmptyName && record.fault != rfShort && record.fault != rfOversized &&
         archiveFile->status == 0) {
         archiveUpperCase(record.name);
         if (std::strcmp(record.name, wanted) == 0) {
-            decodeMember(archiveFile, record, memberData);
+            recordedSize = record.memberSize;
+            if (record.memberSize > sizeLimit)
+                refuseOversized(memberName, sizeLimit);
+            else
+                decodeMember(archiveFile, record, memberData);
             memberData->seek(0);
             return;
         }
     }
-    openByWalk(memberName);
+    openByWalk(memberName, sizeLimit);
 }
 
-void cArchiveStream::openByWalk(const char* memberName) {
+void cArchiveStream::openByWalk(const char* memberName, uint32_t sizeLimit) {
     char wanted[kArchiveNameMax + 1];
     wantedName(memberName, wanted);
-    cMemberFinder finder(wanted, memberData);
+    cMemberFinder finder(wanted, memberData, sizeLimit);
     walkArchive(archiveFile, finder);
     memberData->seek(0);
+    recordedSize = finder.size;
+    if (finder.oversized) refuseOversized(memberName, sizeLimit);
     if (!finder.found) {
         // Nothing of the member is kept: a host that comes back from the
         // report (a tool, a fuzzer) loses only this object.
@@ -244,6 +261,15 @@ void cArchiveStream::openByWalk(const char* memberName) {
         memberData = nullptr;
         reportFatal("Unable to open archive file - ", memberName);
     }
+}
+
+void cArchiveStream::refuseOversized(const char* memberName, uint32_t sizeLimit) {
+    oversized = true;
+    error(stNoMemory, 0);
+    std::fprintf(stderr, "kelmo: %s is a member of %u bytes, more than the %u read of a page or picture: not read\n",
+                 platform::terminalText(memberName).c_str(), static_cast<unsigned>(recordedSize),
+                 static_cast<unsigned>(sizeLimit));
+    std::fflush(stderr);
 }
 
 cArchiveStream::~cArchiveStream() { destroy(memberData); }

@@ -6,6 +6,7 @@
 // 4 reserved bytes, the method (0 stored, 1 LZW), then the data.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/stream.h"
 
@@ -92,6 +93,10 @@ public:
 // next. Every record is visited before the walk decides whether to go on.
 tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor);
 
+// The largest page or picture member the reader decodes: 16 MB. A larger
+// one is read as a page or picture that cannot be read.
+constexpr uint32_t memberSizeLimit = 16u << 20;
+
 // ASCII upper case in place (a-z only, as the reader compares names).
 void archiveUpperCase(char* text);
 
@@ -104,13 +109,23 @@ void archiveUpperCase(char* text);
 class cArchiveStream : public cStream {
 public:
     cMemoryStream* memberData = nullptr;
+    // The member was found, but its recorded size is more than the limit it
+    // was opened with: nothing of it is decoded, and the stream opens with
+    // status stNoMemory (its reads find no bytes).
+    bool oversized = false;
+    uint32_t recordedSize = 0;  // the found member's size, decoded or not
 
-    explicit cArchiveStream(const char* memberName);
-    // The member whose record starts at recordStart, as a walk of the archive
+    // sizeLimit: the largest member size that is decoded (pages and pictures
+    // open with memberSizeLimit; by default every size is).
+    explicit cArchiveStream(const char* memberName, uint32_t sizeLimit = UINT32_MAX);
+    // The member whose record starts at at.start, as a walk of the archive
     // found it (tMemberIndex keeps these), decoded without walking again. A
     // record there that is not a sound member of that name sends the open to
     // the walk above.
-    cArchiveStream(const char* memberName, uint32_t recordStart);
+    struct tAtRecord {
+        uint32_t start;
+    };
+    cArchiveStream(const char* memberName, tAtRecord at, uint32_t sizeLimit = UINT32_MAX);
     ~cArchiveStream() override;
 
     uint32_t getPos() override;
@@ -123,5 +138,8 @@ public:
 
 private:
     // Walks from the first record; a name not found ends with the fatal report.
-    void openByWalk(const char* memberName);
+    void openByWalk(const char* memberName, uint32_t sizeLimit);
+    // The member is larger than sizeLimit: nothing of it is decoded, and one
+    // line on standard error says so.
+    void refuseOversized(const char* memberName, uint32_t sizeLimit);
 };

@@ -128,7 +128,7 @@ void checkDocument(cHtmlDocument* document) {
             if (element->kind == hkText && !isSpaceElement(element)) {
                 const char* t = static_cast<cHtmlText*>(element)->text;
                 size_t n = std::strlen(t);
-                check(n > 0 && n <= static_cast<size_t>(tokenLimit), "word length");
+                check(n > 0, "word length");
                 for (size_t k = 0; k < n; ++k)
                     check(static_cast<unsigned char>(t[k]) > 32 && t[k] != '>', "a blank or > in a word");
             }

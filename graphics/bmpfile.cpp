@@ -29,6 +29,8 @@ void readBmpHeader(cStream* stream, tBmpHeader& h) {
         h.fault = bmSize;
     else if (h.coloursUsed > 256)
         h.fault = bmColours;
+    else if (h.width > pictureSideLimit || h.height > pictureSideLimit)
+        h.fault = bmLarge;
     if (h.fault != bmNone) return;
 
     h.stride = (static_cast<uint64_t>(h.width) + 3) / 4 * 4;

@@ -23,8 +23,13 @@ enum tBmpFault : uint8_t {
     bmCompressed,  // compressed pixel data
     bmSize,        // a width or height of 0 or less (rows stored top-down among them)
     bmColours,     // more than 256 palette entries
+    bmLarge,       // wider or higher than pictureSideLimit pixels
     bmRowsShort,   // the rows end past the member
 };
+
+// The widest and highest picture the reader shows; a larger one is refused
+// like a picture that cannot be read, before anything is allocated for it.
+constexpr int32_t pictureSideLimit = 4096;
 
 struct tBmpHeader {
     static constexpr uint32_t headerBytes = 54;

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 #include "graphics/bmpfile.h"
 #include "graphics/display.h"
 #include "platform/platform.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -24,9 +26,15 @@ bool endsInBmp(const char* name) {
     return upper(tail[0]) == 'B' && upper(tail[1]) == 'M' && upper(tail[2]) == 'P';
 }
 
-void readBmp(cImage& image, cArchiveStream* stream) {
+void readBmp(cImage& image, cArchiveStream* stream, const char* memberName) {
     tBmpHeader header;
     readBmpHeader(stream, header);
+    if (header.fault == bmLarge) {
+        std::fprintf(stderr, "kelmo: %s is a picture of %d x %d pixels, more than %d across or down: not shown\n",
+                     platform::terminalText(memberName ? memberName : "").c_str(), static_cast<int>(header.width), static_cast<int>(header.height),
+                     static_cast<int>(pictureSideLimit));
+        std::fflush(stderr);
+    }
     // Top-down rows, compressed data and other information headers are not
     // read; such pictures stay empty, as does one with more than 256 colours.
     if (header.fault != bmNone && header.fault != bmRowsShort) return;
@@ -84,10 +92,12 @@ void readBmp(cImage& image, cArchiveStream* stream) {
 }  // namespace
 
 cImage::cImage(const char* memberName) {
-    cArchiveStream* stream = new (std::nothrow) cArchiveStream(memberName);
+    // A member larger than a page or picture may be is not decoded: its
+    // reads find nothing, and the picture stays empty.
+    cArchiveStream* stream = new (std::nothrow) cArchiveStream(memberName, memberSizeLimit);
     if (!stream) reportFatal("Out of memory");
     // The name alone decides: the "BM" signature is never looked at.
-    if (endsInBmp(memberName)) readBmp(*this, stream);
+    if (endsInBmp(memberName)) readBmp(*this, stream, memberName);
     destroy(stream);
 }
 

@@ -6,7 +6,7 @@
 #include "html/htmlparser.h"
 
 cHtmlDocument::cHtmlDocument(const char* path, cHtmlDiagnostics* diagnostics)
-    : cHtmlDocument(path, new cArchiveStream(path), diagnostics) {}
+    : cHtmlDocument(path, new cArchiveStream(path, memberSizeLimit), diagnostics) {}
 
 cHtmlDocument::cHtmlDocument(const char* path, cStream* stream, cHtmlDiagnostics* diagnostics) {
     cHtmlParser parser(diagnostics);

@@ -15,7 +15,8 @@ public:
     char* title = nullptr;         // owned, or none
     uint16_t background = 0xFFFF;
 
-    // Opens the archive member path and parses it.
+    // Opens the archive member path and parses it. A member larger than
+    // memberSizeLimit is not decoded: it is a page that cannot be opened.
     explicit cHtmlDocument(const char* path, cHtmlDiagnostics* diagnostics = nullptr);
     // Parses an open stream, which the document takes and deletes at the end
     // of the parse; path is the page's name for the fatal report.

@@ -4,7 +4,7 @@
 #include "html/htmllink.h"
 
 cHtmlElement::cHtmlElement(int32_t aKind, const cHtmlLink* aLink)
-    : link(aLink ? new cHtmlLink(*aLink) : nullptr), kind(aKind) {}
+    : kind(aKind), link(aLink ? new cHtmlLink(*aLink) : nullptr) {}
 
 cHtmlElement::~cHtmlElement() { destroy(link); }
 

@@ -13,8 +13,10 @@ class cHtmlElement : public cObject {
 public:
     int32_t width = 0;
     int32_t height = 0;
-    cHtmlLink* link = nullptr;  // owned copy, or none
+    // Before the link, so that the four fields leave no gap: a page holds
+    // elements by the million.
     int32_t kind = 0;
+    cHtmlLink* link = nullptr;  // owned copy, or none
 
     // Keeps its own copy of aLink (none for none).
     cHtmlElement(int32_t aKind, const cHtmlLink* aLink);

@@ -15,6 +15,8 @@ public:
     uint8_t alignment = haLeft;
     uint16_t background = 0xFFFF;
     cCollection* elements = nullptr;  // owned, of cHtmlElement
+    // The places the line stands at in its document's cHtmlLineList.
+    int32_t places = 1;
 
     // Takes ownership of aElements, trims and collapses its spaces, then measures.
     cHtmlLine(cCollection* aElements, uint8_t aAlignment, uint16_t aBackground);

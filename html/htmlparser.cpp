@@ -19,6 +19,7 @@
 #include "html/htmlfont.h"
 #include "html/htmlimage.h"
 #include "html/htmlline.h"
+#include "html/htmllinelist.h"
 #include "html/htmllink.h"
 #include "html/htmlmeta.h"
 #include "html/htmltext.h"
@@ -251,6 +252,7 @@ char* cHtmlParser::readToken(cStream* stream, char* buffer) {
     int32_t length = 0;
     bool cut = false;
     buffer[0] = '\0';
+    runGoesOn = false;
     tokenLine = lineCount;
     if (pendingNewline) {
         pendingNewline = false;
@@ -293,8 +295,15 @@ char* cHtmlParser::readToken(cStream* stream, char* buffer) {
             buffer[length++] = '<';
             continue;
         }
+        // A text run that fills the buffer goes on as the next token, which
+        // begins with this byte.
+        if (length >= tokenLimit && buffer[0] != '<') {
+            bytes.unread();
+            runGoesOn = true;
+            break;
+        }
         char c = byte <= 32 ? ' ' : static_cast<char>(byte);
-        // Past the buffer's limit the token goes on being read, but its bytes are dropped.
+        // Past the buffer's limit a tag goes on being read, but its bytes are dropped.
         if (length < tokenLimit)
             buffer[length++] = c;
         else
@@ -381,9 +390,32 @@ void cHtmlParser::addText(const char* word) {
     currentLine->insert(new cHtmlText(word, currentFont, textColour, currentLink));
 }
 
+bool cHtmlParser::repeatsLastLine(uint8_t align, uint16_t background) {
+    cCollection* lines = document->lines;
+    if (currentLine->count != 1 || lines->count == 0) return false;
+    auto* space = currentLine->at<cHtmlElement>(0);
+    auto* last = lines->at<cHtmlLine>(lines->count - 1);
+    if (!isSpaceElement(space) || last->alignment != align || last->background != background ||
+        last->elements->count != 1)
+        return false;
+    auto* before = last->elements->at<cHtmlElement>(0);
+    if (!isSpaceElement(before)) return false;
+    auto* a = static_cast<cHtmlText*>(space);
+    auto* b = static_cast<cHtmlText*>(before);
+    if (a->font != b->font || a->colour != b->colour || (a->link == nullptr) != (b->link == nullptr)) return false;
+    return !a->link || std::strcmp(a->link->href, b->link->href) == 0;
+}
+
 void cHtmlParser::closeLine(bool filled, uint8_t align, uint16_t background) {
     // A line closed empty gets one space, so that it keeps the height of a row.
     if (filled && currentLine->count == 0) addSpace();
+    // The same line of one space as the one before it (empty paragraphs or
+    // breaks in a row) is that line again, at one more place.
+    if (repeatsLastLine(align, background)) {
+        currentLine->disposeAll();
+        static_cast<cHtmlLineList*>(document->lines)->repeatLast();
+        return;
+    }
     cCollection* elements = currentLine;
     currentLine = nullptr;
     document->lines->insert(new cHtmlLine(elements, align, background));
@@ -397,6 +429,51 @@ void cHtmlParser::textRun(char* token) {
         addText(word);
         if (separatorAfter) addSpace();
     }
+}
+
+void cHtmlParser::textToken(char* token) {
+    if (runGoesOn) {
+        // A run cut at the buffer's limit: the word it ends in may go on in
+        // the next token, so it is held back and joined to what follows.
+        // The held word grows by appending, so a word of any length costs
+        // its length.
+        char* last = nullptr;
+        for (char* p = token; *p; ++p)
+            if (*p == ' ' || *p == '>') last = p;
+        if (!last) {
+            held += token;
+            return;
+        }
+        std::string tail(last + 1);
+        last[1] = '\0';
+        if (held.empty()) {
+            textRun(token);
+        } else {
+            std::string run = std::move(held);
+            run += token;
+            textRun(run.data());
+        }
+        held = std::move(tail);
+        return;
+    }
+    if (held.empty()) {
+        textRun(token);
+        return;
+    }
+    std::string run = std::move(held);
+    held.clear();
+    run += token;
+    textRun(run.data());
+}
+
+void cHtmlParser::releaseHeld() {
+    if (held.empty()) return;
+    std::string run;
+    run.swap(held);
+    tagMode = false;
+    lowerCaseMode = false;
+    done = false;
+    textRun(run.data());
 }
 
 void cHtmlParser::checkHexColour(const char* value, bool quoted) {
@@ -625,6 +702,8 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
     pendingNewline = false;
     lineCount = 1;
     tokenLine = 1;
+    runGoesOn = false;
+    held.clear();
     loadedPictures.clear();
 
     if (stream->status != 0) {
@@ -632,7 +711,7 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
         reportFatal("Can't open HTML document: ", path);
     }
     document->metas = new cCollection(10, 10);
-    document->lines = new cCollection(100, 100);
+    document->lines = new cHtmlLineList(100, 100);
     destroy(currentLine);
     currentLine = new cCollection(5, 5);
 
@@ -645,16 +724,19 @@ void cHtmlParser::parse(cHtmlDocument* aDocument, const char* path, cStream* str
         done = false;
         if (endOfInput && token[0] == '\0') break;
         if (token[0] == '<') {
+            releaseHeld();
+            done = false;
             lowerCaseMode = true;
             tagMode = true;
             char* name = nextWord(token);
             if (name) tag(name);
         } else {
             lowerCaseMode = false;
-            textRun(token);
+            textToken(token);
         }
         if (endOfInput) break;
     }
+    releaseHeld();
 
     // The end of the page: a line still holding elements is kept, unfilled.
     if (currentLine->count > 0) closeLine(false, alignment, backgroundStack.top());

@@ -88,6 +88,10 @@ public:
     bool wordQuoted = false;
     bool wordHadCapitals = false;
 
+    // The last token is a text run that filled the buffer, and the run goes
+    // on in the next token.
+    bool runGoesOn = false;
+
     // Line of the page (from 1) on which the last token began.
     int32_t tokenLine = 1;
 
@@ -112,6 +116,9 @@ private:
     const cFont* currentFont = nullptr;
     const cFont* linkFont = nullptr;
     cCollection* currentLine = nullptr;
+    // The end of a text run cut at the buffer's limit, from its last blank or
+    // '>' on: the start of a word that the next token may go on with.
+    std::string held;
     // The stream parse() reads, and the memory that holds its bytes (or none),
     // for the length of the parse.
     cStream* pageStream = nullptr;
@@ -165,8 +172,14 @@ private:
 
     void addSpace();
     void addText(const char* word);
+    // currentLine is one space, and the document's last line is the same.
+    bool repeatsLastLine(uint8_t align, uint16_t background);
     void closeLine(bool filled, uint8_t align, uint16_t background);
     void textRun(char* token);
+    // A text token, joined to the word held back from a run cut before it.
+    void textToken(char* token);
+    // The held word, as the text it is, before a tag and at the page's end.
+    void releaseHeld();
     void tag(char* name);
 
     void tagBody(char* name);

@@ -10,8 +10,8 @@ struct cFont;
 class cHtmlText : public cHtmlElement {
 public:
     const cFont* font = nullptr;  // not owned
-    uint16_t colour = 0;
     char* text = nullptr;  // owned: a copy of its own, or shortText for a short word
+    uint16_t colour = 0;
 
     cHtmlText(const char* aText, const cFont* aFont, uint16_t aColour, const cHtmlLink* aLink);
     ~cHtmlText() override;
@@ -25,8 +25,10 @@ public:
 
 private:
     // Most words of a page are short: they live in the element itself, which
-    // saves an allocation for each of them.
-    static constexpr size_t shortTextSize = 16;
+    // saves an allocation for each of them. 14 bytes (words of up to 13
+    // characters) fill the element up to a multiple of 16 bytes on 64-bit
+    // machines: 80, where 16 took 96.
+    static constexpr size_t shortTextSize = 14;
     char shortText[shortTextSize];
 };
 

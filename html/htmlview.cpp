@@ -179,6 +179,8 @@ const cHtmlView::tLayout& cHtmlView::cachedLayout() {
     layout.measureEnd.reserve(n);
     layout.drawTop.reserve(n);
     layout.rowStart.reserve(n + 1);
+    // Every line gives at least one row.
+    layout.rows.reserve(n);
     int32_t measured = 0;
     int32_t drawn = 0;
     for (int32_t i = 0; i < n; ++i) {

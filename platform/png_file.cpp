@@ -2,6 +2,7 @@
 #include "platform/png_file.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -54,8 +55,10 @@ bool writePng565(const std::string& path, const uint16_t* pixels, int width, int
     if (!file) return false;
     bool ok = writePng565(file, pixels, width, height);
     if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::remove(path.c_str());
->>>>>>> fplat
+    // A picture cut short goes, but only a plain file: a device or a FIFO
+    // named as the output stays where it is.
+    struct stat st {};
+    if (!ok && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
     return ok;
 }
 

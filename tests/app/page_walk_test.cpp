@@ -56,7 +56,7 @@ TEST_P(MemberIndex, OpensWhatTheWalkOpens) {
         uint32_t start = 0;
         ASSERT_TRUE(index.recordOf(name.c_str(), start)) << name;
         cArchiveStream walked(name.c_str());
-        cArchiveStream direct(name.c_str(), start);
+        cArchiveStream direct(name.c_str(), cArchiveStream::tAtRecord{start});
         EXPECT_EQ(readAll(direct), readAll(walked)) << name;
     }
 }
@@ -91,7 +91,7 @@ TEST(MemberIndex, RecordOfAnotherNameIsOpenedByTheWalk) {
     EXPECT_NE(startOfA, startOfB);
     // Another member's record, the middle of a record, beyond the file.
     for (uint32_t wrong : {startOfA, startOfB + 3, 0xFFFFFFF0u}) {
-        cArchiveStream b("B", wrong);
+        cArchiveStream b("B", cArchiveStream::tAtRecord{wrong});
         EXPECT_EQ(readAll(b), "second") << wrong;
     }
 }

@@ -16,6 +16,8 @@
 #include "app/continuestate.h"
 #include "faults/runner.h"
 #include "faults/test_issue.h"
+#include "platform/address_sanitizer.h"
+#include "support/fixtures.h"
 #include "support/process.h"
 
 namespace faults {
@@ -148,6 +150,35 @@ std::string chartzClicks(int clicks) {
     for (int i = 0; i < clicks; ++i) s << "click left\n";
     s << "wait 20\n";
     return s.str();
+}
+
+// The issue's archive with some of its members written as the given
+// records instead (the rest stored, in name order, as tIssue writes them).
+std::string archiveWith(const tIssue& issue, const std::vector<fixture::tMember>& records) {
+    std::vector<fixture::tMember> list;
+    for (const auto& [name, data] : issue.members) {
+        auto it = std::find_if(records.begin(), records.end(), [&](const fixture::tMember& m) { return m.name == name; });
+        list.push_back(it != records.end() ? *it : fixture::tMember{name, data});
+    }
+    return fixture::archive(list);
+}
+
+// A generous bound on a run's peak memory, for pages and pictures whose
+// bytes on disk are few and whose decoded size is not: the reader itself
+// takes a few tens of megabytes, and the limits keep a page or picture to
+// a few hundred more (a link followed on a page of 10 MB has that page
+// twice for a moment: the new view is made before the old one goes).
+constexpr long memoryBoundKb = 600 * 1024;
+
+// A run's peak counts what the test process held when it forked the run:
+// under AddressSanitizer (its shadow, and the test's freed memory held in
+// quarantine) that alone can pass the bound, so it is checked without it.
+void boundedMemory(const tOutcome& o) {
+#ifdef KELMO_ASAN
+    (void)o;
+#else
+    EXPECT_LT(o.peakKb, memoryBoundKb) << "peak " << o.peakKb << " kB";
+#endif
 }
 
 std::vector<tRow> rows() {
@@ -381,6 +412,62 @@ std::vector<tRow> rows() {
              r.script = chartzClicks(1) + "key pgdn\nkey down\nwait 20\n";
          },
          nullptr, [](const tRun&, const tOutcome& o) { endsNormally(o); }});
+
+    // Memory that the page's or picture's size on disk does not bound.
+    add({"a page of 10 MB of <p>",
+         [](tRun& r) {
+             std::string body = "<a href=\"chartz.htm\">again</a>";
+             while (body.size() < (10u << 20)) body += "<p>";
+             r.issue.members["ARTICLES\\chartz.htm"] = body;
+             r.script = chartzClicks(1) + "key pgdn\nkey end\nwait 20\n";
+         },
+         nullptr,
+         [](const tRun&, const tOutcome& o) {
+             endsNormally(o);
+             boundedMemory(o);
+         }});
+    add({"a page of 40 MB of <p> in a member of 312 KB", nullptr,
+         [](tRun& r) {
+             std::string body = "<a href=\"chartz.htm\">again</a>";
+             while (body.size() < (40u << 20)) body += "<p>";
+             const std::string codes = fixture::lzwCodes(body);
+             r.dir.write("kelmo.dat", archiveWith(r.issue, {{"ARTICLES\\chartz.htm", codes, 1,
+                                                             static_cast<int64_t>(body.size())}}));
+             r.script = chartzClicks(1);
+         },
+         [](const tRun&, const tOutcome& o) {
+             fatal(o, "Can't open HTML document: ARTICLES\\chartz.htm");
+             EXPECT_NE(o.err.find("ARTICLES\\chartz.htm is a member of 41943"), std::string::npos) << o.err;
+             boundedMemory(o);
+         }});
+    add({"a picture of 46,000 x 46,000 pixels in a member of 2 GB", nullptr,
+         [](tRun& r) {
+             r.issue.members["ARTICLES\\chartz.htm"] = "<a href=\"chartz.htm\">again</a><img src=\"../images/huge.bmp\">";
+             r.issue.members["IMAGES\\huge.bmp"] = "";
+             r.dir.write("kelmo.dat",
+                         archiveWith(r.issue, {fixture::claimedLzwMember("IMAGES\\huge.bmp", 1078 + 46000u * 46000u)}));
+             r.script = chartzClicks(1);
+         },
+         [](const tRun&, const tOutcome& o) {
+             endsNormally(o);
+             EXPECT_NE(o.err.find("images\\huge.bmp is a member of 2116001078 bytes"), std::string::npos) << o.err;
+             boundedMemory(o);
+         }});
+    add({"a picture of 5,000 x 3,000 pixels", nullptr,
+         [](tRun& r) {
+             r.issue.members["ARTICLES\\chartz.htm"] = "<a href=\"chartz.htm\">again</a><img src=\"../images/wide.bmp\">";
+             const std::string picture = fixture::bmp8(5000, 3000, {{1, 2, 3}}, {});
+             r.issue.members["IMAGES\\wide.bmp"] = "";
+             r.dir.write("kelmo.dat", archiveWith(r.issue, {{"IMAGES\\wide.bmp", fixture::lzwCodes(picture), 1,
+                                                             static_cast<int64_t>(picture.size())}}));
+             r.script = chartzClicks(1);
+         },
+         [](const tRun&, const tOutcome& o) {
+             endsNormally(o);
+             EXPECT_NE(o.err.find("images\\wide.bmp is a picture of 5000 x 3000 pixels, more than 4096 across or down"),
+                       std::string::npos)
+                 << o.err;
+         }});
 
     // ---- signals ----
     add({"SIGTERM while the sound set-up waits at start-up ends it after its second of grace", nullptr,

@@ -172,6 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                     tBmpCase{"compressed", with32(picture3x2, 30, 1), bmCompressed, 0},
                     tBmpCase{"rows stored top-down", with32(picture3x2, 22, static_cast<uint32_t>(-2)), bmSize, 0},
                     tBmpCase{"257 colours", with32(picture3x2, 46, 257), bmColours, 0},
+                    tBmpCase{"4096 wide", with32(picture3x2, 18, 4096), bmRowsShort, 0},
+                    tBmpCase{"4097 wide", with32(picture3x2, 18, 4097), bmLarge, 0},
+                    tBmpCase{"4097 high", with32(picture3x2, 22, 4097), bmLarge, 0},
                     tBmpCase{"last row cut", picture3x2.substr(0, picture3x2.size() - 1), bmRowsShort, 1},
                     tBmpCase{"no rows at all", with32(picture3x2, 10, 100000), bmRowsShort, 0}));
 

@@ -53,7 +53,7 @@ TEST_P(ImageRows, EveryPixelFromItsIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ImageRows,
-                         testing::Values(tSizeCase{301, 250}, tSizeCase{256, 300}, tSizeCase{9, 9000},
+                         testing::Values(tSizeCase{301, 250}, tSizeCase{256, 300}, tSizeCase{17, 4000},
                                          tSizeCase{1, 1}, tSizeCase{5, 2}));
 
 TEST(ImageFromPixels, IsACopyOfItsOwn) {

@@ -74,7 +74,8 @@ TEST(HtmlDiagnostics, WarningsForSurprisingMarkup) {
         {"a title of 127 is fine", "<title>" + repeat("T", 127) + "</title>", ""},
         {"img without src", "<img alt=x>", "1:img-no-src"},
         {"a without href", "<a name=top>x</a>", "1:a-no-href"},
-        {"a long token", repeat("w", 513), "1:token-long"},
+        {"a long tag", "<" + repeat("w", 513) + ">", "1:token-long"},
+        {"a long text run loses nothing and is fine", repeat("w", 1500), ""},
         {"a long path", "<a href=" + repeat("p", 71) + ">x</a>", "1:path-long"},
         {"a page without surprises", "<title>T</title>\n<p align=center>a <a href=x.htm>b</a></p>", ""},
     };

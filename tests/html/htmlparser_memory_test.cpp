@@ -216,3 +216,27 @@ TEST(HtmlTextStorage, WordsOfEveryLengthSurviveMixedFrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// Empty lines in a row that cannot be told apart are one line at several
+// places; a line of one space that differs in anything (alignment, band,
+// colour, link) is a line of its own, and so is every line with a word.
+TEST(HtmlEmptyLines, LinesOfOneSpaceInARowAreHeldOnce) {
+    const std::string page =
+        "<p><p><br>x<br><br><br><p align=center><p align=center></p></p>"
+        "<font color=\"#FF0000\"><br><br></font><a href=a.htm><br><br></a><a href=b.htm><br></a><br>";
+    fixture::tArchive archive(htmltest::pageMembers({{"ARTICLES\\e.htm", page}}));
+    htmltest::tPageFont font;
+    EXPECT_EQ(htmltest::parseCompact("ARTICLES\\e.htm"),
+              "_ | _ | _ | x | _ | _ | _ | <c> _ | <c> _ | <c> _ | _{F800} | _{F800} | _{001F,u,->ARTICLES\\a.htm} | "
+              "_{001F,u,->ARTICLES\\a.htm} | _{001F,u,->ARTICLES\\b.htm} | _");
+    auto* document = new cHtmlDocument("ARTICLES\\e.htm");
+    std::string shared;
+    for (int32_t i = 1; i < document->lines->count; ++i)
+        shared += document->lines->at<cHtmlLine>(i) == document->lines->at<cHtmlLine>(i - 1) ? '=' : '.';
+    EXPECT_EQ(shared, "==..==.==.=.=..");
+    destroy(document);
+}
+
+}  // namespace

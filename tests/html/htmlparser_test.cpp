@@ -131,8 +131,8 @@ std::vector<tCase> cases() {
          "<meta name=\"author\" content=\"Ann Smith\"><meta content=x><meta name=Keywords>",
          "meta(author,Ann Smith); meta(null,x); meta(keywords,null); "},
         // Limits.
-        {"a 600-character word is cut at 512", repeat("a", 600) + "\nb", repeat("a", 512) + " _ b"},
-        {"the rest of a cut token is dropped", repeat("a", 600) + " b<br>c", repeat("a", 512) + " | c"},
+        {"a 600-character word is kept whole", repeat("a", 600) + "\nb", repeat("a", 600) + " _ b"},
+        {"a run past the token buffer keeps its rest", repeat("a", 600) + " b<br>c", repeat("a", 600) + " _ b | c"},
         {"a 600-character tag is cut and what follows reads normally",
          "<font color=\"#FF0000\" " + repeat("x", 600) + ">y", "y{F800}"},
         {"a 30-character style value is cut at 23",
@@ -246,14 +246,15 @@ TEST(HtmlTokenReader, CutsTagsTextAndLineEnds) {
     EXPECT_EQ(tokens(""), (V{}));
 }
 
-TEST(HtmlTokenReader, LongTokensAreCutAtTheLimit) {
-    std::string text = std::string(600, 'x') + "<b>" + std::string(513, 'y') + ">z";
+// A tag is cut at the limit; a text run that fills the buffer goes on as the
+// next token.
+TEST(HtmlTokenReader, LongTagsAreCutAndLongTextGoesOn) {
+    std::string text = std::string(600, 'x') + "<b " + std::string(513, 'y') + ">z" + std::string(1030, 'w');
     auto t = tokens(text);
-    ASSERT_EQ(t.size(), 4u);
-    EXPECT_EQ(t[0], std::string(512, 'x'));
-    EXPECT_EQ(t[1], "<b>");
-    EXPECT_EQ(t[2], std::string(512, 'y'));  // the > past the limit ends it but is dropped
-    EXPECT_EQ(t[3], "z");
+    const std::vector<std::string> expected = {std::string(512, 'x'), std::string(88, 'x'),
+                                               "<b " + std::string(509, 'y'),  // the > past the limit ends it but is dropped
+                                               "z" + std::string(511, 'w'), std::string(512, 'w'), std::string(7, 'w')};
+    EXPECT_EQ(t, expected);
 }
 
 struct tWords {

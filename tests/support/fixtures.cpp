@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "archive/archive.h"
+#include "archive/lzw.h"
 #include "core/object.h"
 #include "graphics/font.h"
 
@@ -152,6 +153,36 @@ std::string cur(const std::string& set, const std::string& name, int16_t offsetX
     put32(out, static_cast<uint32_t>(imageCount));
     for (uint16_t p : pixels) put16(out, p);
     return out;
+}
+
+}  // namespace fixture
+
+namespace fixture {
+
+std::string lzwCodes(const std::string& bytes) {
+    cMemoryStream in(0, 0x10000), out(0, 0x10000);
+    if (!bytes.empty()) in.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    in.seek(0);
+    lzwOpenEncoder(16383, 256);
+    lzwEncode(&in, &out, static_cast<uint32_t>(bytes.size()));
+    lzwFinish();
+    std::string codes(out.getSize(), '\0');
+    out.seek(0);
+    if (!codes.empty()) out.read(codes.data(), static_cast<uint32_t>(codes.size()));
+    lzwOpen(16383, 256);
+    return codes;
+}
+
+tMember claimedLzwMember(const std::string& name, uint32_t size) {
+    uint64_t bytes = 1;
+    while (lzwMaxDecodedSize(bytes) < size) bytes *= 2;
+    // The fewest between the last power of two too few and the first enough.
+    uint64_t low = bytes / 2, high = bytes;
+    while (low + 1 < high) {
+        const uint64_t mid = (low + high) / 2;
+        (lzwMaxDecodedSize(mid) < size ? low : high) = mid;
+    }
+    return {name, std::string(static_cast<size_t>(high), '\0'), 1, size};
 }
 
 }  // namespace fixture

@@ -63,3 +63,14 @@ std::string cur(const std::string& set, const std::string& name, int16_t offsetX
                 int16_t height, const std::vector<uint16_t>& pixels, int32_t imageCount = 1);
 
 }  // namespace fixture
+
+namespace fixture {
+
+// The LZW code stream of bytes, made as the archive's writer makes it.
+std::string lzwCodes(const std::string& bytes);
+// An LZW member that claims `size` decoded bytes with the fewest bytes of
+// codes that the archive's walk takes for that size (zeros: no code stream
+// worth decoding, for members that must not be decoded).
+tMember claimedLzwMember(const std::string& name, uint32_t size);
+
+}  // namespace fixture

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "faults/runner.h"
+#include "platform/address_sanitizer.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 
@@ -66,6 +68,13 @@ tChange replace(const std::string& name, const std::string& data) {
 }
 tChange add(const std::string& name, const std::string& data) {
     return [name, data](std::vector<tMember>& m) { m.push_back({name, data}); };
+}
+// The member of that name as another record (its method and size too).
+tChange record(const tMember& other) {
+    return [other](std::vector<tMember>& m) {
+        for (auto& x : m)
+            if (x.name == other.name) x = other;
+    };
 }
 tChange both(tChange a, tChange b) {
     return [a, b](std::vector<tMember>& m) {
@@ -191,6 +200,30 @@ TEST(KelmodatVerify, EachProblemIsOneLineNamingItsMember) {
          {"warning: ARTICLES\\more.htm:1: page name ARTICLES\\" + longName + " is longer than the 64 characters"}, 0},
         {"a second record of one name", add("articles\\MORE.HTM", "other"),
          {"warning: articles\\MORE.HTM: a second record of this name"}, 0},
+        // The limits of what the reader decodes.
+        {"a page of more than 16 MB", record(fixture::claimedLzwMember("ARTICLES\\more.htm", 16777217)),
+         {"warning: ARTICLES\\more.htm: member of 16777217 bytes, more than the 16 MB (16777216 bytes) that the reader "
+          "decodes of a page or picture",
+          "error: ARTICLES\\more.htm: page of 16777217 bytes, more than the 16 MB (16777216 bytes) that the reader "
+          "decodes of a page or picture: the reader ends with \"Can't open HTML document\" when it opens it"},
+         1},
+        {"a page picture of more than 16 MB",
+         both(record(fixture::claimedLzwMember("IMAGES\\pic.bmp", 2116001078u)),
+              replace("ARTICLES\\more.htm", "<img src=../images/pic.bmp>")),
+         {"warning: IMAGES\\pic.bmp: member of 2116001078 bytes",
+          "error: ARTICLES\\more.htm:1: picture images\\pic.bmp: member of 2116001078 bytes, more than the 16 MB "
+          "(16777216 bytes) that the reader decodes of a page or picture: the reader shows an empty picture"},
+         1},
+        {"a page picture wider than 4096 pixels",
+         both(add("ARTICLES\\w.bmp", picture(5000, 1)), replace("ARTICLES\\more.htm", "<img src=w.bmp>")),
+         {"error: ARTICLES\\more.htm:1: picture ARTICLES\\w.bmp: BMP of 5000 x 1, more than 4096 pixels across or down: "
+          "the reader shows an empty picture"},
+         1},
+        {"a menu picture higher than 4096 pixels", replace("IMAGES\\logo.bmp", picture(4, 4097)),
+         {"error: IMAGES\\logo.bmp: BMP of 4 x 4097, more than 4096 pixels across or down"}, 1},
+        {"a member of more than 16 MB that nothing names",
+         both(add("ARTICLES\\unused.htm", ""), record(fixture::claimedLzwMember("ARTICLES\\unused.htm", 20000000))),
+         {"warning: ARTICLES\\unused.htm: member of 20000000 bytes, more than the 16 MB"}, 0},
     };
     for (const auto& c : table) {
         std::vector<tMember> members = goodIssue();
@@ -201,6 +234,34 @@ TEST(KelmodatVerify, EachProblemIsOneLineNamingItsMember) {
         for (size_t i = 0; i < c.expected.size() && i < run.lines.size(); ++i)
             EXPECT_EQ(run.lines[i].substr(0, c.expected[i].size()), c.expected[i]) << c;
     }
+}
+
+// What the reader would not decode, the check does not decode either: an
+// editorial page of 40 MB in a member of a few hundred kilobytes and a picture
+// claiming 2 GB take it no more memory than a small issue.
+TEST(KelmodatVerify, MembersLargerThanTheReaderDecodesAreNotDecoded) {
+    process::tTempDir dir;
+    {
+        std::vector<tMember> members = goodIssue();
+        std::string page = "<a href=more.htm>more</a>";
+        while (page.size() < (40u << 20)) page += "<p>";
+        record({"ARTICLES\\editor.htm", fixture::lzwCodes(page), 1, static_cast<int64_t>(page.size())})(members);
+        record(fixture::claimedLzwMember("IMAGES\\desktop.bmp", 1078 + 46000u * 46000u))(members);
+        dir.write("kelmo.dat", fixture::archive(members));
+    }
+    // The page is gone from this process before the check is forked from it:
+    // the check's peak counts what its parent held then.
+    faults::tJob job;
+    job.argv = {KELMODAT_BINARY, "verify", dir.file("kelmo.dat")};
+    job.cwd = dir.path();
+    const faults::tOutcome o = faults::runOne(job);
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find("error: ARTICLES\\editor.htm: page of 41943"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("error: IMAGES\\desktop.bmp: member of 2116001078 bytes"), std::string::npos) << o.out;
+#ifndef KELMO_ASAN
+    // Under AddressSanitizer this process's freed memory stays in quarantine.
+    EXPECT_LT(o.peakKb, 100 * 1024) << "peak " << o.peakKb << " kB";
+#endif
 }
 
 TEST(KelmodatVerify, StrictMakesWarningsFail) {

@@ -60,8 +60,13 @@ public:
             }
             void member(const tArchiveRecord& record) override {
                 // The first record of a name is the one the reader finds.
-                if (!check.members.insert(upper(record.name)).second)
+                if (!check.members.insert(upper(record.name)).second) {
                     check.warning(record.name, "a second record of this name (the first one wins)");
+                    return;
+                }
+                check.sizes[upper(record.name)] = record.memberSize;
+                if (record.memberSize > memberSizeLimit)
+                    check.warning(record.name, "member " + tooLarge(record.memberSize));
             }
         } walk(*this);
         walkArchive(file, walk);
@@ -70,6 +75,16 @@ public:
     }
 
     bool has(const std::string& name) const { return members.count(upper(name)) != 0; }
+    // The size of the member's first record (0 for none).
+    uint32_t sizeOf(const std::string& name) const {
+        auto it = sizes.find(upper(name));
+        return it == sizes.end() ? 0 : it->second;
+    }
+    // "of N bytes, more than ...", to follow "member", "page" or "picture".
+    static std::string tooLarge(uint32_t size) {
+        return "of " + std::to_string(size) + " bytes, more than the 16 MB (" + std::to_string(memberSizeLimit) +
+               " bytes) that the reader decodes of a page or picture";
+    }
 
     void fonts() {
         for (const auto& need : fontMembers) {
@@ -151,7 +166,9 @@ public:
         std::string key = upper(name);
         if (key.size() < 3 || key.compare(key.size() - 3, 3, "BMP") != 0)
             return "name does not end in BMP: the reader shows an empty picture";
-        auto* stream = new cArchiveStream(name.c_str());
+        // Not decoded here either: the check takes no more memory than the reader.
+        if (sizeOf(name) > memberSizeLimit) return "member " + tooLarge(sizeOf(name)) + ": the reader shows an empty picture";
+        auto* stream = new cArchiveStream(name.c_str(), memberSizeLimit);
         tBmpHeader h;
         readBmpHeader(stream, h);
         destroy(stream);
@@ -165,6 +182,9 @@ public:
                 return "BMP of " + std::to_string(h.width) + " x " + std::to_string(h.height) +
                        " (rows stored top-down are not read)";
             case bmColours: return std::to_string(h.coloursUsed) + " palette entries";
+            case bmLarge:
+                return "BMP of " + std::to_string(h.width) + " x " + std::to_string(h.height) + ", more than " +
+                       std::to_string(pictureSideLimit) + " pixels across or down: the reader shows an empty picture";
             case bmRowsShort:
                 return "pixel rows end past the member (" + std::to_string(h.rowsEnd) + " of " +
                        std::to_string(h.memberSize) + " bytes)";
@@ -246,6 +266,7 @@ public:
 
 private:
     std::set<std::string> members;  // upper-cased names, one each
+    std::map<std::string, uint32_t> sizes;  // their first records' member sizes
     std::set<std::string> visited;
     std::map<std::string, std::string> pictureResults;
     struct tPending {
@@ -307,6 +328,11 @@ void tVerify::pages() {
         tPending page = pending.front();
         pending.pop_front();
         currentPage = page.name;
+        if (sizeOf(page.name) > memberSizeLimit) {
+            error(page.name, "page " + tooLarge(sizeOf(page.name)) +
+                                 ": the reader ends with \"Can't open HTML document\" when it opens it");
+            continue;
+        }
         tPageSink sink(*this, page.name);
         destroy(new cHtmlDocument(page.name.c_str(), &sink));
     }
