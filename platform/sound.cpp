@@ -158,6 +158,12 @@ void atPoll() {
 // where there is none. Called by the device, which holds off while the kit
 // holds the audio lock (or on the program's thread headless).
 void soundMix(int16_t* out, size_t frames) {
+#ifdef KELMO_WEB
+    // The browser asks for frames on the program's own thread, while the
+    // program waits: like the headless mixer, it reads a module not read yet
+    // rather than mixing ahead silence for it.
+    if (kit.active) settle(kit.active->module);
+#endif
     size_t done = 0;
     tSoundPlayerData* p = kit.active;
     if (p && p->module && p->module->mod) {
