@@ -17,6 +17,8 @@ import os
 import sys
 import time
 
+# The source tree stays as it is: no byte-code cache beside cdp.py.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import cdp  # noqa: E402
 
