@@ -47,17 +47,20 @@ work="$out/work"
 rm -rf "$work"
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/parts" "$work/src"
 
-# The mirror and keyring of the machine's first entry for its release's main
-# component, from a deb822 .sources file or a one-line sources.list.
+# The machine's Debian entries for its release (and the release's updates
+# and security suites) with the main component: address, suite and keyring,
+# from deb822 .sources files or one-line sources.list files. The source
+# list names the same places for sources.
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-mirror_line() {
+debian_entries() {
   local f
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    awk -v suite="$codename" '
-      function flush() {
-        if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") && comps ~ /(^| )main( |$)/ && uri != "") {
-          split(uri, u, " "); print u[1] "\t" key; found = 1; exit
+    awk -v release="$codename" '
+      function flush(   n, u, m, i) {
+        if (types ~ /(^| )deb( |$)/ && comps ~ /(^| )main( |$)/ && uri != "") {
+          split(uri, u, " "); n = split(suites, m, " ")
+          for (i = 1; i <= n; i++) if (m[i] == release || index(m[i], release "-") == 1) print u[1] "\t" m[i] "\t" key
         }
         types = suites = comps = uri = key = ""
       }
@@ -68,11 +71,11 @@ mirror_line() {
       tolower($1) == "suites:" { sub(/^[^:]*:[ \t]*/, ""); suites = $0 }
       tolower($1) == "components:" { sub(/^[^:]*:[ \t]*/, ""); comps = $0 }
       tolower($1) == "signed-by:" { sub(/^[^:]*:[ \t]*/, ""); key = $0 }
-      END { if (!found) flush() }' "$f" | head -n 1
+      END { flush() }' "$f"
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
-    awk -v suite="$codename" '
+    awk -v release="$codename" '
       $1 == "deb" {
         key = ""; i = 2
         if ($2 ~ /^\[/) {
@@ -82,26 +85,30 @@ mirror_line() {
         }
         uri = $i; s = $(i + 1); main = 0
         for (j = i + 2; j <= NF; j++) if ($j == "main") main = 1
-        if (s == suite && main) { print uri "\t" key; exit }
+        if ((s == release || index(s, release "-") == 1) && main) print uri "\t" s "\t" key
       }' "$f"
   done
 }
-line=$(mirror_line | head -n 1)
-if [ -z "$line" ]; then
-  echo "$0: no Debian mirror for $codename main in the apt sources" >&2
+: >"$work/apt/sources.list"
+while IFS=$'\t' read -r uri suite key; do
+  # Only an address, a suite name and a key file are taken from the
+  # machine's set-up.
+  case "$uri" in
+    http://*|https://*|file:/*) ;;
+    *) continue ;;
+  esac
+  case "$suite" in
+    *[!A-Za-z0-9.-]*) continue ;;
+  esac
+  if [ -n "$key" ] && [ -f "$key" ]; then
+    echo "deb-src [signed-by=$key] $uri $suite main" >>"$work/apt/sources.list"
+  else
+    echo "deb-src $uri $suite main" >>"$work/apt/sources.list"
+  fi
+done < <(debian_entries)
+if [ ! -s "$work/apt/sources.list" ]; then
+  echo "$0: no Debian entry for $codename main in the apt sources" >&2
   exit 1
-fi
-uri=${line%%$'\t'*}
-key=${line#*$'\t'}
-# Only an address and a file name are taken from the machine's set-up.
-case "$uri" in
-  http://*|https://*|file:/*) ;;
-  *) echo "$0: unexpected mirror address: $uri" >&2; exit 1 ;;
-esac
-if [ -n "$key" ] && [ -f "$key" ]; then
-  echo "deb-src [signed-by=$key] $uri $codename main" >"$work/apt/sources.list"
-else
-  echo "deb-src $uri $codename main" >"$work/apt/sources.list"
 fi
 apt_opts=(-q -o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=$work/apt/parts"
   -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache")
