@@ -131,6 +131,7 @@ count=$(echo "$sources" | wc -l)
 echo "libopenmpt for the browser: compiling $count files"
 
 flags=(-std=c++17 -O2 -fexceptions -fvisibility=hidden -DNDEBUG -DLIBOPENMPT_BUILD -DMPT_PACKAGE=true
+  -ffile-prefix-map="$src"=libopenmpt
   -I"$src/build/svn_version" -I"$src" -I"$src/src" -I"$src/common" -w)
 mkdir -p "$work/obj"
 # One compiler per core; an object is named after its path.
