@@ -29,8 +29,8 @@ Module["kelmoAudio"] = (function () {
   var hint = null;
   var madeHint = false;
   var opened = false;
-  var block = 1024;      // frames a request
-  var target = 8192;     // frames the worklet keeps queued
+  var block = 4096;      // frames a request
+  var target = 12288;    // frames the worklet keeps queued
 
   // The AudioWorkletProcessor, as source for a blob: the site stays a set of
   // plain files with nothing extra to fetch. Requests are counted so that a
@@ -220,10 +220,13 @@ Module["kelmoAudio"] = (function () {
         return 0;
       }
     }
-    // The queue holds two of the kit's buffers (a switch of songs drops it),
-    // within 2048..16384 frames.
-    target = Math.min(16384, Math.max(2048, 2 * frames));
-    block = Math.min(1024, target / 2);
+    // Requests of the kit's buffer (1024..4096 frames), and three of them
+    // queued: the program may be busy for two before the music breaks off,
+    // and a switch of songs drops the queue. Larger requests wake the
+    // program less often: in the audio test's page, playing, the renderer
+    // took 3.2 % of a core with requests of 1024 frames, 2.5 % with 4096.
+    block = Math.min(4096, Math.max(1024, frames));
+    target = 3 * block;
     analyser = context.createAnalyser();
     analyser.fftSize = 8192;
     analyser.connect(context.destination);
