@@ -224,7 +224,9 @@ Module["kelmoAudio"] = (function () {
     // queued: the program may be busy for two before the music breaks off,
     // and a switch of songs drops the queue. Larger requests wake the
     // program less often: in the audio test's page, playing, the renderer
-    // took 3.2 % of a core with requests of 1024 frames, 2.5 % with 4096.
+    // took 3.8 % of a core with requests of 1024 frames and 3.4 % with 4096
+    // (3.2 % and 2.5 % with the page's loop waking ten times a second, not
+    // a hundred).
     block = Math.min(4096, Math.max(1024, frames));
     target = 3 * block;
     analyser = context.createAnalyser();
