@@ -34,31 +34,33 @@ Module["kelmoAudio"] = (function () {
 
   // The AudioWorkletProcessor, as source for a blob: the site stays a set of
   // plain files with nothing extra to fetch. Requests are counted so that a
-  // busy program is asked once, not once a render quantum.
+  // busy program is asked once, not once a render quantum. The names the two
+  // sides share are quoted, so that a minifier leaves them alike.
   function processorSource() {
     return "(" + function () {
       class KelmoAudioProcessor extends AudioWorkletProcessor {
         constructor(options) {
           super();
-          var o = options.processorOptions;
-          this.block = o.block;
-          this.target = o.target;
+          var o = options["processorOptions"];
+          this.block = o["block"];
+          this.target = o["target"];
           this.queue = [];
           this.head = 0;    // frames of the first block already played
           this.queued = 0;  // frames in the queue not yet played
           this.asked = 0;   // frames asked for and not yet come
           this.port.onmessage = (e) => {
             var d = e.data;
-            if (d.flush) {
+            if (d["flush"]) {
               this.queue = [];
               this.head = 0;
               this.queued = 0;
               return;
             }
-            this.asked = Math.max(0, this.asked - d.asked);
-            if (d.samples) {
-              this.queue.push(d.samples);
-              this.queued += d.samples.length / 2;
+            this.asked = Math.max(0, this.asked - d["asked"]);
+            var samples = d["samples"];
+            if (samples) {
+              this.queue.push(samples);
+              this.queued += samples.length / 2;
             }
           };
         }
@@ -107,9 +109,9 @@ Module["kelmoAudio"] = (function () {
   function answer(frames) {
     var samples = opened ? render(frames) : null;
     if (samples) {
-      node.port.postMessage({ asked: frames, samples: samples }, [samples.buffer]);
+      node.port.postMessage({ "asked": frames, "samples": samples }, [samples.buffer]);
     } else {
-      node.port.postMessage({ asked: frames, samples: null });
+      node.port.postMessage({ "asked": frames, "samples": null });
     }
   }
 
@@ -123,7 +125,7 @@ Module["kelmoAudio"] = (function () {
         numberOfInputs: 0,
         numberOfOutputs: 1,
         outputChannelCount: [2],
-        processorOptions: { block: block, target: target },
+        processorOptions: { "block": block, "target": target },
       });
       node.port.onmessage = function (e) { answer(e.data); };
       node.connect(analyser);
@@ -264,18 +266,19 @@ Module["kelmoAudio"] = (function () {
 
   // Another player: the queued frames are dropped and fresh ones asked for.
   function restart() {
-    if (node && node.port) node.port.postMessage({ flush: true });
+    if (node && node.port) node.port.postMessage({ "flush": true });
   }
 
+  // Quoted names: the program and the page call them by these.
   return {
-    open: open,
-    close: close,
-    restart: restart,
-    get context() { return context; },
-    get analyser() { return analyser; },
+    "open": open,
+    "close": close,
+    "restart": restart,
+    get "context"() { return context; },
+    get "analyser"() { return analyser; },
     // true on the AudioWorklet, false on the ScriptProcessorNode, null while
     // the output is being set up or closed.
-    get usesWorklet() {
+    get "usesWorklet"() {
       if (!node) return null;
       return typeof AudioWorkletNode === "function" && node instanceof AudioWorkletNode;
     },

@@ -15,15 +15,15 @@
 // no output.
 EM_JS(int, kelmoAudioOpen, (int rate, int frames), {
     var audio = Module["kelmoAudio"];
-    return audio ? audio.open(rate, frames) : 0;
+    return audio ? audio["open"](rate, frames) : 0;
 });
 EM_JS(void, kelmoAudioClose, (), {
     var audio = Module["kelmoAudio"];
-    if (audio) audio.close();
+    if (audio) audio["close"]();
 });
 EM_JS(void, kelmoAudioRestart, (), {
     var audio = Module["kelmoAudio"];
-    if (audio) audio.restart();
+    if (audio) audio["restart"]();
 });
 
 namespace {
