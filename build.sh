@@ -14,10 +14,14 @@ PACKAGES=(
   ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev
   desktop-file-utils dpkg-dev file groff-base lintian
 )
+# For the browser: the compiler, and the browser and Python of its tests.
+WEB_PACKAGES=(emscripten chromium python3)
 
+# Installs what is missing of the lists given (PACKAGES by default).
 install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  [ $# -eq 0 ] && set -- "${PACKAGES[@]}"
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -45,7 +49,7 @@ case "${1:-}" in
     exec ../../kelmo "$@"
     ;;
   test)
-    install_packages
+    install_packages "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     build build
     ctest --test-dir build -j "$(jobs)" --output-on-failure
     # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.

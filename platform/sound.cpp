@@ -1,8 +1,7 @@
-// The sound kit on libopenmpt (loading and mixing) and SDL2 audio (output),
-// or on the headless clock with a WAV file for output.
+// The sound kit on libopenmpt (loading and mixing) and an output device
+// (sound_device.h), or on the headless clock with a WAV file for output.
 #include "platform/sound.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <libopenmpt/libopenmpt.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 
 #include "platform/platform.h"
 #include "platform/poll_hook.h"
+#include "platform/sound_device.h"
 #include "platform/sound_setup.h"
 #include "platform/sound_wav.h"
 
@@ -65,7 +65,7 @@ struct tKit {
     bool open = false;
     int32_t record[soundSetupFields] = {};
     int32_t rate = 44100;
-    SDL_AudioDeviceID device = 0;
+    bool device = false;  // an output device is open
     // Headless output.
     soundwav::tWavFile wav;
     uint32_t lastMs = 0;
@@ -87,21 +87,28 @@ std::vector<tSoundModuleData*> beingRead;
 class tAudioLock {
 public:
     tAudioLock() : device(kit.device) {
-        if (device) SDL_LockAudioDevice(device);
+        if (device) sounddevice::lock();
         recordsMutex.lock();
     }
     ~tAudioLock() {
         recordsMutex.unlock();
-        if (device) SDL_UnlockAudioDevice(device);
+        if (device) sounddevice::unlock();
     }
     tAudioLock(const tAudioLock&) = delete;
     tAudioLock& operator=(const tAudioLock&) = delete;
 
 private:
-    SDL_AudioDeviceID device;
+    bool device;
 };
 
 void readWaiting(tSoundModuleData* m);
+
+// The mixer turns to another player, or to none: the device drops what it
+// mixed ahead. Called with the audio lock held.
+void setActive(tSoundPlayerData* p) {
+    kit.active = p;
+    if (kit.device) sounddevice::restart();
+}
 
 // Waits until the library has read the module, if it is still being read;
 // one whose reading has not started yet is read here. Either way it leaves
@@ -145,10 +152,18 @@ void atPoll() {
         if (m->waiting) startWaiting(m);
 }
 
+}  // namespace
+
 // Fills `frames` interleaved stereo frames from the active player, silence
-// where there is none. Called with the audio lock held (or on the program's
-// thread headless).
-void mix(int16_t* out, size_t frames) {
+// where there is none. Called by the device, which holds off while the kit
+// holds the audio lock (or on the program's thread headless).
+void soundMix(int16_t* out, size_t frames) {
+#ifdef KELMO_WEB
+    // The browser asks for frames on the program's own thread, while the
+    // program waits: like the headless mixer, it reads a module not read yet
+    // rather than mixing ahead silence for it.
+    if (kit.active) settle(kit.active->module);
+#endif
     size_t done = 0;
     tSoundPlayerData* p = kit.active;
     if (p && p->module && p->module->mod) {
@@ -162,9 +177,7 @@ void mix(int16_t* out, size_t frames) {
     std::fill(out + 2 * done, out + 2 * frames, int16_t{0});
 }
 
-void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
-    mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
-}
+namespace {
 
 // The headless mixer: after t ms of virtual time the file holds exactly
 // t × rate / 1000 frames, computed from the total so that no rounding adds up.
@@ -184,7 +197,7 @@ void clockAdvanced(uint32_t nowMs) {
     kit.scratch.resize(2 * chunk);
     while (kit.wav.framesWritten() < target) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk, target - kit.wav.framesWritten()));
-        mix(kit.scratch.data(), n);
+        soundMix(kit.scratch.data(), n);
         const uint64_t before = kit.wav.framesWritten();
         kit.wav.write(kit.scratch.data(), n);
         if (kit.wav.framesWritten() == before) break;  // the file is full, or failed
@@ -212,11 +225,11 @@ void applySettings(openmpt_module* mod) {
 
 // The mixing buffer in frames: field 11 less field 12, as a power of two
 // the device accepts.
-Uint16 bufferFrames() {
+uint16_t bufferFrames() {
     int32_t frames = kit.record[12] < kit.record[11] ? kit.record[11] - kit.record[12] : kit.record[11];
     frames = std::clamp<int32_t>(frames, 256, 32768);
-    Uint16 p = 256;
-    while (p * 2 <= frames) p = static_cast<Uint16>(p * 2);
+    uint16_t p = 256;
+    while (p * 2 <= frames) p = static_cast<uint16_t>(p * 2);
     return p;
 }
 
@@ -228,13 +241,7 @@ std::vector<std::string> outputNames(bool headless) {
         names.push_back(out && *out ? std::string("Headless output to ") + out : "Headless output (silent)");
         return names;
     }
-    names.push_back("Default output");
-    const int count = SDL_GetNumAudioDevices(0);
-    for (int i = 0; i < count; ++i) {
-        const char* name = SDL_GetAudioDeviceName(i, 0);
-        names.push_back(name ? name : "Output " + std::to_string(i + 1));
-    }
-    return names;
+    return sounddevice::outputNames();
 }
 
 // Which output of the list to open: -1 for none.
@@ -262,28 +269,14 @@ int initHeadless() {
 }
 
 int initDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    if (!sounddevice::start()) return 0;
     const std::vector<std::string> names = outputNames(false);
     const int pick = pickOutput(names);
-    if (pick < 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (pick < 0 || !sounddevice::open(pick, names, kit.rate, bufferFrames())) {
+        sounddevice::close();
         return 0;
     }
-    SDL_AudioSpec want{};
-    want.freq = kit.rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = bufferFrames();
-    want.callback = deviceCallback;
-    SDL_AudioSpec have{};
-    // SDL converts to what the hardware takes, so the mixer always sees the
-    // format asked for.
-    kit.device = SDL_OpenAudioDevice(pick == 0 ? nullptr : names[pick].c_str(), 0, &want, &have, 0);
-    if (kit.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return 0;
-    }
-    SDL_PauseAudioDevice(kit.device, 0);
+    kit.device = true;
     kit.open = true;
     return 1;
 }
@@ -401,8 +394,12 @@ void readWaiting(tSoundModuleData* m) {
     m->fd = -1;
 }
 
-// Without a thread to spare the module is read here.
+// Without a thread to spare the module is read here; in the browser, which
+// runs the program on one thread, it always is.
 void startWaiting(tSoundModuleData* m) {
+#ifdef KELMO_WEB
+    readWaiting(m);
+#else
     try {
         m->reader = std::thread(readModule, m, tModuleFile{m->fd, m->size});
     } catch (const std::system_error&) {
@@ -411,6 +408,7 @@ void startWaiting(tSoundModuleData* m) {
     }
     m->waiting = false;
     m->fd = -1;
+#endif
 }
 
 }  // namespace
@@ -438,9 +436,8 @@ void soundClose() {
         kit.active = nullptr;
     }
     if (kit.device) {
-        SDL_CloseAudioDevice(kit.device);
-        kit.device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sounddevice::close();
+        kit.device = false;
     }
     if (kit.wav.isOpen()) {
         removeTimeListener(clockAdvanced);
@@ -538,7 +535,7 @@ int soundLoadSamples(tSoundPlayer* player, tSoundModule* module) {
         tAudioLock lock;
         // A module's samples sit with one player at a time.
         if (module->data->player) {
-            if (kit.active == module->data->player) kit.active = nullptr;
+            if (kit.active == module->data->player) setActive(nullptr);
             module->data->player->module = nullptr;
         }
         module->data->player = p;
@@ -565,7 +562,7 @@ int soundPlay(tSoundPlayer* player, tSoundModule* module, int voices) {
         p->module->loopWanted = true;
     }
     p->started = true;
-    kit.active = p;
+    setActive(p);
     return 1;
 }
 
@@ -574,7 +571,7 @@ void soundStop(tSoundPlayer* player) {
     tSoundPlayerData* p = player->data;
     {
         tAudioLock lock;
-        if (kit.active == p) kit.active = nullptr;
+        if (kit.active == p) setActive(nullptr);
         if (p->module && p->module->player == p) p->module->player = nullptr;
     }
     delete p;
@@ -588,7 +585,7 @@ void soundFreeModule(tSoundModule* module) {
     {
         tAudioLock lock;
         if (m->player) {
-            if (kit.active == m->player) kit.active = nullptr;
+            if (kit.active == m->player) setActive(nullptr);
             m->player->module = nullptr;
             m->player = nullptr;
         }

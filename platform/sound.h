@@ -11,9 +11,13 @@
 //    it is done once it is. A module the library then refuses plays
 //    silence. soundFreeModule, soundInit and soundClose wait for the reading
 //    of what they release, and so does the headless mixer, whose file holds
-//    the music from its first frame.
+//    the music from its first frame. In the browser, which gives the
+//    program one thread, the module is read at the next poll, or when the
+//    page asks for frames before then.
 //  - The kit mixes in the background: on an SDL audio device in its own
-//    thread, or, in the headless backend, in step with the virtual clock.
+//    thread, in the headless backend in step with the virtual clock, or in
+//    the browser whenever the page asks for frames while the program waits
+//    (sound_device.h).
 //    The module of a playing player is touched by the mixer and by this
 //    interface only under the device's audio lock, so no call here races the
 //    mixer.
