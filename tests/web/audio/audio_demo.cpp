@@ -17,6 +17,7 @@
 // headless backend, and its clock is the page's.
 namespace platform {
 bool isHeadless() { return false; }
+void noteOutputFailed() {}
 uint32_t clockMs() { return static_cast<uint32_t>(emscripten_get_now()); }
 }  // namespace platform
 
