@@ -17,6 +17,7 @@
 #include "app/commands.h"
 #include "app/pageview.h"
 #include "app/pagewalk.h"
+#include "app/startup.h"
 #include "archive/archive.h"
 #include "core/collection.h"
 #include "ui/scrollbar.h"
@@ -26,7 +27,6 @@ uint16_t shownSection = 0;
 namespace {
 
 constexpr const char* stateHeader = "kelmo reading state 1";
-constexpr const char* archiveName = "kelmo.dat";
 
 struct tSectionWord {
     uint16_t command;
@@ -98,13 +98,13 @@ bool currentIssueHash(uint64_t& hash) {
     };
     static std::optional<tSeen> seen;
     struct stat st;
-    if (::stat(archiveName, &st) != 0) return false;
+    if (::stat(issueArchivePath(), &st) != 0) return false;
     if (seen && seen->device == st.st_dev && seen->inode == st.st_ino && seen->size == st.st_size &&
         seen->changed == st.st_mtim.tv_sec && seen->changedNs == st.st_mtim.tv_nsec) {
         hash = seen->hash;
         return true;
     }
-    if (!hashFile(archiveName, hash)) return false;
+    if (!hashFile(issueArchivePath(), hash)) return false;
     seen = tSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, hash};
     return true;
 }

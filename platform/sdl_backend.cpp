@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -92,13 +93,30 @@ void cSdlBackend::timeOfDay(int& hours, int& minutes, int& seconds) {
     seconds = local.tm_sec;
 }
 
+// Why there is no window, on standard error beside the report on the
+// standard output: SDL's reason, and the display the environment names.
+static void sayNoDisplay(const std::string& reason) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string where;
+    if (x && *x) where += std::string(" DISPLAY=") + x;
+    if (wayland && *wayland) where += std::string(" WAYLAND_DISPLAY=") + wayland;
+    if (where.empty()) where = " neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::fprintf(stderr, "kelmo: no display: %s;%s\n", reason.c_str(), where.c_str());
+    std::fflush(stderr);
+}
+
 bool cSdlBackend::videoOpen(int w, int h) {
     if (!isVideoMode(w, h)) return false;
     if (window && w == width && h == height) return true;
     if (window) videoClose();
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        sayNoDisplay(SDL_GetError());
+        return false;
+    }
     if (isMonitorless(SDL_GetCurrentVideoDriver()) && !askedFor(SDL_GetCurrentVideoDriver())) {
+        sayNoDisplay(std::string("only SDL's ") + SDL_GetCurrentVideoDriver() + " driver is there, which shows nothing");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -110,6 +128,8 @@ bool cSdlBackend::videoOpen(int w, int h) {
         frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), w, h, 16, w * static_cast<int>(sizeof(uint16_t)),
                                                           SDL_PIXELFORMAT_RGB565);
     if (!frameSurface || !choosePresenter()) {
+        sayNoDisplay(window ? std::string("the window cannot be drawn: ") + SDL_GetError()
+                            : std::string("no window: ") + SDL_GetError());
         destroyWindow();
         return false;
     }

@@ -23,6 +23,7 @@
 
 #include "platform/platform.h"
 #include "platform/poll_hook.h"
+#include "platform/sound_reasons.h"
 #include "platform/sound_setup.h"
 #include "platform/sound_wav.h"
 
@@ -240,7 +241,13 @@ std::vector<std::string> outputNames(bool headless) {
 // Which output of the list to open: -1 for none.
 int pickOutput(const std::vector<std::string>& names) {
     const bool screen = kit.record[1] != 0 || std::getenv("IMSSETUP") != nullptr;
-    if (screen) return soundsetup::choose(names);
+    if (screen) {
+        if (!soundsetup::haveTerminal()) {
+            sayAboutMusic("/soundsetup needs a terminal to ask on; the music plays on the default sound device");
+            return 0;
+        }
+        return soundsetup::choose(names);
+    }
     if (kit.record[0] <= 0) return 0;
     return kit.record[0] <= static_cast<int32_t>(names.size()) ? kit.record[0] - 1 : -1;
 }
@@ -258,8 +265,15 @@ int initHeadless() {
     return 1;
 }
 
+// No device to play on, and SDL's reason.
+void sayNoSoundDevice() { sayAboutMusic(std::string("no music: no sound device (") + SDL_GetError() + ")"); }
+
 int initDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    quietSoundLibraries();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sayNoSoundDevice();
+        return 0;
+    }
     const std::vector<std::string> names = outputNames(false);
     const int pick = pickOutput(names);
     if (pick < 0) {
@@ -277,6 +291,7 @@ int initDevice() {
     // format asked for.
     kit.device = SDL_OpenAudioDevice(pick == 0 ? nullptr : names[pick].c_str(), 0, &want, &have, 0);
     if (kit.device == 0) {
+        sayNoSoundDevice();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
     }
