@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/continuestate.h"
@@ -42,6 +43,7 @@ std::string issueArchive = archiveName;
 std::string issueFolder;
 bool issueNamed = false;     // given on the command line
 std::string logPath;         // "" for no log
+std::vector<std::string> madeFolders;  // for the log, deepest first
 
 bool exists(const std::string& name) {
     struct stat st;
@@ -105,6 +107,9 @@ std::string chooseLogPath() {
     if (here && access(".", W_OK) == 0 && (installed.empty() || !sameFolder(".", installed))) return logName;
     const std::string state = stateFolder();
     if (state.empty()) return "";
+    // The folders made here go again at a normal end when they are empty.
+    for (std::filesystem::path p = state; !p.empty() && p != p.root_path() && !exists(p.string()); p = p.parent_path())
+        madeFolders.push_back(p.string());
     std::error_code ec;
     std::filesystem::create_directories(state, ec);
     if (!isFolder(state)) return "";
@@ -284,6 +289,7 @@ void shutDown() {
     archiveFile = nullptr;
     logClose();
     if (!logPath.empty()) removeLogFile(logPath.c_str());
+    for (const std::string& folder : madeFolders) rmdir(folder.c_str());
 }
 
 int kelmoMain(int argc, char** argv) {
