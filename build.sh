@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick sox
   ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev
   desktop-file-utils dpkg-dev file groff-base lintian
-  debhelper appstream shared-mime-info xdg-utils
+  debhelper appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
 )
 
 install_packages() {
