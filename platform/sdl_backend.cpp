@@ -11,12 +11,14 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/close_request.h"
 #include "platform/poll_hook.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_keys.h"
 #include "platform/utf8.h"
+#include "platform/window_icon.h"
 
 namespace platform {
 namespace {
@@ -95,6 +97,18 @@ void cSdlBackend::timeOfDay(int& hours, int& minutes, int& seconds) {
 
 // Why there is no window, on standard error beside the report on the
 // standard output: SDL's reason, and the display the environment names.
+// The window manager's icon for the window, from the desktop's drawing.
+static void setWindowIcon(SDL_Window* window) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!windowIconRgba(w, h, rgba)) return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 static void sayNoDisplay(const std::string& reason) {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -134,6 +148,7 @@ bool cSdlBackend::videoOpen(int w, int h) {
         return false;
     }
     SDL_SetWindowMinimumSize(window, w / 4, h / 4);
+    setWindowIcon(window);
     // The program draws its own pointer.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
