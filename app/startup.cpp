@@ -31,6 +31,12 @@ bool noSound = false;
 bool soundSetup = false;
 cImage* desktopImage = nullptr;
 
+// The way from the executable's folder to the installed issue (set by the
+// build from the install folders).
+#ifndef KELMO_ISSUE_FROM_BIN
+#define KELMO_ISSUE_FROM_BIN "../share/kelmo/issue"
+#endif
+
 namespace {
 
 constexpr const char* archiveName = "kelmo.dat";
