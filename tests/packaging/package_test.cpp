@@ -3,6 +3,7 @@
 // verdict, the hardening and the detached symbols, and an install, a run as
 // the desktop starts the reader, and a purge in a root of the test's own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -125,6 +126,28 @@ TEST_F(Package, ThreeBinaryPackagesWithTheirDependenciesAndDebugSymbols) {
             << binary << " " << id << "\n" << listed(symbols);
         EXPECT_EQ(process::run({"readelf", "-S", x.file(binary)}).out.find(".debug_info"), std::string::npos)
             << binary << " is stripped";
+    }
+}
+
+// Reproducible: no file in a package is newer than the changelog's entry,
+// to which debhelper clamps the times.
+TEST_F(Package, FileTimesAreClampedToTheChangelogsDate) {
+    const process::tResult stamp =
+        process::run({"dpkg-parsechangelog", "-l", std::string(KELMO_SOURCE_DIR) + "/debian/changelog", "-S", "Timestamp"});
+    ASSERT_EQ(stamp.status, 0) << stamp.err;
+    const long long epoch = std::stoll(stamp.out);
+    for (const char* name : {"kelmo", "kelmo-tools", "kelmo-data"}) {
+        SCOPED_TRACE(name);
+        process::tTempDir x;
+        ASSERT_EQ(process::run({"dpkg-deb", "-x", deb(name), x.path()}).status, 0);
+        int files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(x.path())) {
+            struct stat st;
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            EXPECT_LE(static_cast<long long>(st.st_mtime), epoch) << entry.path();
+            ++files;
+        }
+        EXPECT_GT(files, 3);
     }
 }
 
