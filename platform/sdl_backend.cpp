@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +98,22 @@ void cSdlBackend::timeOfDay(int& hours, int& minutes, int& seconds) {
 
 // Why there is no window, on standard error beside the report on the
 // standard output: SDL's reason, and the display the environment names.
+// Without a Wayland session named, SDL's probe of Wayland is no more than
+// that, but its library prints its own complaint (about XDG_RUNTIME_DIR)
+// on standard error by itself: its log handler is replaced by one that
+// drops it. In a Wayland session its messages are kept.
+static void dropWaylandMessage(const char*, va_list) {}
+
+static void quietWaylandProbe() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) return;
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) return;
+    using tHandler = void (*)(const char*, va_list);
+    if (void* set = dlsym(library, "wl_log_set_handler_client"))
+        reinterpret_cast<void (*)(tHandler)>(set)(dropWaylandMessage);
+}
+
 // The window manager's icon for the window, from the desktop's drawing.
 static void setWindowIcon(SDL_Window* window) {
     int w = 0, h = 0;
@@ -125,6 +142,7 @@ bool cSdlBackend::videoOpen(int w, int h) {
     if (window && w == width && h == height) return true;
     if (window) videoClose();
 
+    quietWaylandProbe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         sayNoDisplay(SDL_GetError());
         return false;

@@ -93,6 +93,22 @@ TEST(NoDisplayReason, SaysWhyBesideTheDescribedReport) {
     EXPECT_EQ(display.find('\n'), display.size() - 1) << "one line: " << display;
 }
 
+// Outside a desktop session (no XDG_RUNTIME_DIR either, as under su or
+// ssh): the display's reason is still one line; the Wayland library's own
+// complaint about the missing folder is dropped.
+TEST(NoDisplayReason, IsOneLineOutsideASession) {
+    tIssue dir;
+    process::tOptions options;
+    options.cwd = dir.path();
+    options.unset = {"KELMO_PLATFORM", "KELMO_SCRIPT", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                     "XDG_RUNTIME_DIR", "IMSSETUP"};
+    const process::tResult r = process::run({KELMO_BINARY, "/nosound"}, options);
+    EXPECT_EQ(r.out, "Fatal: Can't switch to VESA mode\n");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err.rfind("kelmo: no display: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
 // A machine without a sound card, through ALSA (and without a display, so
 // that the run ends after the sound's start): the library's own error lines
 // are dropped and the reader's one line stands in for them.
