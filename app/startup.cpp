@@ -43,7 +43,7 @@ constexpr const char* archiveName = "kelmo.dat";
 constexpr const char* logName = "kelmo.log";
 
 // The issue the run reads: its archive, and the folder its modules lie in
-// ("" for the current folder, else ending in "/"). The described case is
+// ("" for the current folder, else ending in "/"). The usual case, as on DOS, is
 // kelmo.dat in the current folder.
 std::string issueArchive = archiveName;
 std::string issueFolder;

@@ -133,7 +133,7 @@ TEST(CommandLineModes, LaterModeSwitchWins) {
     }
 }
 
-// No issue here and none installed beside the program: the described fatal
+// No issue here and none installed beside the program: the fatal
 // line, then how to name one on standard error; the log is kept in the state
 // folder, not in a folder that holds no issue.
 TEST(StartUp, MissingArchiveIsFatalAndKeepsTheLogInTheStateFolder) {

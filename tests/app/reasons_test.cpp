@@ -1,5 +1,5 @@
 // Why the window or the music is missing: one line each on standard error,
-// while the standard output holds only the described lines.
+// while the standard output holds only its usual lines.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         tReasonCase{"/nosound says nothing about a missing module", {"/nosound"}, "-", farewell, "", 0}));
 
-// The SDL backend on a machine without a display: the described report on
+// The SDL backend on a machine without a display: the usual report on
 // the standard output, and on standard error SDL's reasons for the sound
 // device (a driver that is not there) and for the window.
-TEST(NoDisplayReason, SaysWhyBesideTheDescribedReport) {
+TEST(NoDisplayReason, SaysWhyBesideTheReport) {
     tIssue dir;
     process::tTempDir runtime;
     process::tOptions options;
