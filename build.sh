@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils openbox imagemagick sox
   ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev
   desktop-file-utils dpkg-dev file groff-base lintian
+  debhelper appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
 )
 # For the browser: the compiler, and the browser and Python of its tests.
 WEB_PACKAGES=(emscripten chromium python3)
@@ -42,9 +43,12 @@ build() {
 
 case "${1:-}" in
   run)
+    # Only what the window needs: the reader, and the issue with the tools
+    # it is made with. Switches after "run" go to the reader.
     shift
     install_packages
-    build build
+    cmake -S . -B build -G Ninja >/dev/null
+    cmake --build build -j "$(jobs)" --target kelmo magazine
     cd build/magazine/issue
     exec ../../kelmo "$@"
     ;;
@@ -61,9 +65,15 @@ case "${1:-}" in
     build build
     ;;
   package)
+    # debhelper builds the packages from a copy of the sources in build-deb/
+    # (dpkg-buildpackage writes them beside the source folder).
     install_packages
-    build build
-    (cd build && cpack -G DEB)
+    rm -rf build-deb
+    mkdir -p build-deb/src
+    tar --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . | tar -xf - -C build-deb/src
+    (cd build-deb/src && DEB_BUILD_OPTIONS="nocheck parallel=$(jobs)" dpkg-buildpackage -b -us -uc)
+    lintian --pedantic build-deb/*.changes || true
+    ls build-deb/*.deb
     ;;
   *)
     echo "usage: ./build.sh run [switches] | test | build | package" >&2

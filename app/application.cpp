@@ -63,8 +63,8 @@ cApplication::cApplication() {
     statusLine = new cStatusLine(cRect(0, b - 24, r, b));
     insert(statusLine);
     players = new cCollection(5, 5);
-    players->insert(new cMusicPlayer("kelmo#1.it"));
-    players->insert(new cMusicPlayer("kelmo#2.it"));
+    players->insert(new cMusicPlayer(issueFile("kelmo#1.it").c_str()));
+    players->insert(new cMusicPlayer(issueFile("kelmo#2.it").c_str()));
     if (players->count > 0) players->at<cMusicPlayer>(0)->startMusic();
     unlockRedraw(this);
 }

@@ -17,6 +17,7 @@
 #include "app/commands.h"
 #include "app/pageview.h"
 #include "app/pagewalk.h"
+#include "app/startup.h"
 #include "archive/archive.h"
 #include "core/collection.h"
 #include "ui/scrollbar.h"

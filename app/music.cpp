@@ -2,9 +2,14 @@
 // players that load a module from its file and play it in an endless loop.
 #include "app/music.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "app/startup.h"
 #include "core/log.h"
 #include "platform/sound.h"
+#include "platform/sound_reasons.h"
 
 bool soundOff = false;
 cMusicPlayer* currentPlayer = nullptr;
@@ -58,21 +63,37 @@ void cMusicPlayer::startMusic() {
     // plays starts it again from its beginning.
     if (currentPlayer) currentPlayer->stopMusic();
     currentPlayer = this;
+    errno = 0;
     platform::tSoundFile* file = platform::soundFileOpen(moduleFile, 0);
+    const int openError = errno;
     playing = 1;
     moduleRecord = new tSoundModule;
     const int loaded = file ? platform::soundLoadModule(moduleRecord, file) : platform::soundLoaderError;
     platform::soundFileClose(file);
     // A module that cannot be opened or loaded is skipped: this player stays
     // silent until the next start, and the other module still plays.
-    if (loaded != 0) return;
+    if (loaded != 0) {
+        if (!file)
+            sayOnce(std::string("cannot open ") + moduleFile + ": " +
+                    (openError ? std::strerror(openError) : "not a file"));
+        else
+            sayOnce(std::string(moduleFile) + " is not a module the player can read");
+        return;
+    }
     playerRecord = new tSoundPlayer;
     if (platform::soundLoadSamples(playerRecord, moduleRecord) == 0) {
         // The device refused the samples: no music for the rest of the run.
+        sayOnce(std::string("the sound device refused ") + moduleFile + "; no music for the rest of the run");
         soundOff = true;
         return;
     }
     platform::soundPlay(playerRecord, moduleRecord, 64);
+}
+
+void cMusicPlayer::sayOnce(const std::string& reason) {
+    if (reasonSaid) return;
+    reasonSaid = true;
+    platform::sayAboutMusic("no music: " + reason);
 }
 
 void cMusicPlayer::stopMusic() {

@@ -1,6 +1,7 @@
 // Background music: the sound system's start and close, and the module players.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/object.h"
 
@@ -18,6 +19,11 @@ public:
     ~cMusicPlayer() override;
     void startMusic();
     void stopMusic();
+
+private:
+    bool reasonSaid = false;
+    // Why this player plays nothing, once a run on standard error.
+    void sayOnce(const std::string& reason);
 };
 
 extern bool soundOff;

@@ -7,6 +7,7 @@
 #include "app/continuestate.h"
 #include "app/finddialog.h"
 #include "app/pageview.h"
+#include "app/statusline.h"
 #include "ui/event.h"
 #include "ui/scrollbar.h"
 
@@ -74,7 +75,7 @@ void handleReadingEvent(cApplication& app, cEvent& event) {
     }
     if (menuShown && (event.charCode == 'c' || event.charCode == 'C')) {
         clearEvent(event);
-        continueReading(app);
+        if (!continueReading(app) && app.statusLine) app.statusLine->showBriefly("Nothing to continue", 2000);
         return;
     }
     if (sectionKey(app, event)) clearEvent(event);

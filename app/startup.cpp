@@ -2,9 +2,14 @@
 #include "app/startup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/continuestate.h"
@@ -26,7 +31,105 @@ bool noSound = false;
 bool soundSetup = false;
 cImage* desktopImage = nullptr;
 
+// The way from the executable's folder to the installed issue (set by the
+// build from the install folders).
+#ifndef KELMO_ISSUE_FROM_BIN
+#define KELMO_ISSUE_FROM_BIN "../share/kelmo/issue"
+#endif
+
 namespace {
+
+constexpr const char* archiveName = "kelmo.dat";
+constexpr const char* logName = "kelmo.log";
+
+// The issue the run reads: its archive, and the folder its modules lie in
+// ("" for the current folder, else ending in "/"). The usual case, as on DOS, is
+// kelmo.dat in the current folder.
+std::string issueArchive = archiveName;
+std::string issueFolder;
+bool issueNamed = false;     // given on the command line
+std::string logPath;         // "" for no log
+std::vector<std::string> madeFolders;  // for the log, deepest first
+
+bool exists(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0;
+}
+
+bool isFolder(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The issue installed with this program: share/kelmo/issue under the prefix
+// the executable lies in, so that another prefix or a moved tree finds its own.
+std::string installedIssueFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty()) return "";
+    return (self.parent_path() / KELMO_ISSUE_FROM_BIN).lexically_normal().string();
+}
+
+// An argument that names an existing file (the archive, whatever its name)
+// or a folder holding kelmo.dat is the issue to read.
+bool takeIssue(const std::string& path) {
+    if (path.empty() || !exists(path)) return false;
+    if (isFolder(path)) {
+        std::string folder = path.back() == '/' ? path : path + "/";
+        if (!exists(folder + archiveName)) return false;
+        issueFolder = folder;
+        issueArchive = folder + archiveName;
+    } else {
+        const size_t slash = path.rfind('/');
+        issueFolder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+        issueArchive = path;
+    }
+    issueNamed = true;
+    return true;
+}
+
+// Without an issue on the command line: kelmo.dat here, else the installed one.
+void findIssue() {
+    if (issueNamed || exists(archiveName)) return;
+    const std::string installed = installedIssueFolder();
+    if (!installed.empty() && exists(installed + "/" + archiveName)) {
+        issueFolder = installed + "/";
+        issueArchive = issueFolder + archiveName;
+    }
+}
+
+// kelmo.log goes beside the issue when it is read from the current folder
+// and that folder may be written, as on DOS; never into the installed issue.
+// Otherwise it goes to the state folder, made when missing; without one
+// there is no log.
+std::string chooseLogPath() {
+    const std::string installed = installedIssueFolder();
+    const bool here = !issueNamed && issueFolder.empty() && exists(archiveName);
+    if (here && access(".", W_OK) == 0 && (installed.empty() || !sameFolder(".", installed))) return logName;
+    const std::string state = stateFolder();
+    if (state.empty()) return "";
+    // The folders made here go again at a normal end when they are empty.
+    for (std::filesystem::path p = state; !p.empty() && p != p.root_path() && !exists(p.string()); p = p.parent_path())
+        madeFolders.push_back(p.string());
+    std::error_code ec;
+    std::filesystem::create_directories(state, ec);
+    if (!isFolder(state)) return "";
+    return state + "/" + logName;
+}
+
+// After the fatal report of a missing archive: how to name an issue, and
+// where the installed one would be.
+void sayHowToNameAnIssue() {
+    const std::string installed = installedIssueFolder();
+    std::fprintf(stderr, "kelmo: no kelmo.dat here and no issue installed in %s; name one with: kelmo PATH\n",
+                 installed.empty() ? "share/kelmo/issue" : installed.c_str());
+    std::fflush(stderr);
+}
 
 void upperCase(char* text) {
     for (; *text; ++text)
@@ -68,8 +171,46 @@ void printUsage() {
     std::fflush(stdout);
 }
 
+namespace {
+
+// A switch of the table: sets what it names. The rest of a switch that is
+// not a mode is upper-cased in place, as it is echoed when it is bad.
+bool applySwitch(char* arg) {
+    if (arg[0] != '/' && arg[0] != '-') return false;
+    char* rest = arg + 1;
+    if (!std::strcmp(rest, "640")) {
+        videoMode = vmMode640;
+    } else if (!std::strcmp(rest, "800")) {
+        videoMode = vmMode800;
+    } else if (!std::strcmp(rest, "1024")) {
+        videoMode = vmMode1024;
+    } else {
+        upperCase(rest);
+        if (!std::strcmp(rest, "NOSOUND"))
+            noSound = true;
+        else if (!std::strcmp(rest, "SOUNDSETUP"))
+            soundSetup = true;
+        else
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int parseCommandLine(int argc, char** argv) {
     if (argc < 2) return -1;
+    if (!std::strcmp(argv[1], "--help")) {
+        printUsage();
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("kelmo %s\n", KELMO_VERSION);
+        std::fflush(stdout);
+        return 0;
+    }
+    // A path is looked for as typed, before the upper-casing.
+    const std::string firstTyped = argv[1];
     upperCase(argv[1]);
     const char* first = argv[1];
     if (!std::strcmp(first, "/?") || !std::strcmp(first, "-?") || !std::strcmp(first, "/H") ||
@@ -79,31 +220,28 @@ int parseCommandLine(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
-        if (arg[0] != '/' && arg[0] != '-') return badSwitch(arg);
-        char* rest = arg + 1;
-        if (!std::strcmp(rest, "640")) {
-            videoMode = vmMode640;
-        } else if (!std::strcmp(rest, "800")) {
-            videoMode = vmMode800;
-        } else if (!std::strcmp(rest, "1024")) {
-            videoMode = vmMode1024;
-        } else {
-            upperCase(rest);
-            if (!std::strcmp(rest, "NOSOUND"))
-                noSound = true;
-            else if (!std::strcmp(rest, "SOUNDSETUP"))
-                soundSetup = true;
-            else
-                return badSwitch(arg);
-        }
+        const std::string typed = i == 1 ? firstTyped : std::string(arg);
+        if (applySwitch(arg)) continue;
+        if (!issueNamed && takeIssue(typed)) continue;
+        return badSwitch(arg);
     }
     return -1;
 }
 
+const char* issueArchivePath() { return issueArchive.c_str(); }
+
+std::string issueFile(const char* name) { return issueFolder + name; }
+
 void startUpToLoadingScreen() {
-    logOpen("kelmo.log");
-    archiveFile = isRegularFile("kelmo.dat") ? new cFileStream("kelmo.dat", "rb") : nullptr;
-    if (!archiveFile || archiveFile->status != 0) reportFatal("Unable to open file `kelmo.dat'");
+    findIssue();
+    logPath = chooseLogPath();
+    logOpen(logPath.empty() ? nullptr : logPath.c_str());
+    const char* archive = issueArchive.c_str();
+    archiveFile = isRegularFile(archive) ? new cFileStream(archive, "rb") : nullptr;
+    if (!archiveFile || archiveFile->status != 0) {
+        if (!issueNamed && !exists(issueArchive)) setExitHook(sayHowToNameAnIssue);
+        reportFatal("Unable to open file `kelmo.dat'");
+    }
     logLine("kelmo.dat opened");
     lzwOpen(16383, 256);
     startSound(noSound);
@@ -156,7 +294,8 @@ void shutDown() {
     destroy(archiveFile);
     archiveFile = nullptr;
     logClose();
-    removeLogFile("kelmo.log");
+    if (!logPath.empty()) removeLogFile(logPath.c_str());
+    for (const std::string& folder : madeFolders) rmdir(folder.c_str());
 }
 
 int kelmoMain(int argc, char** argv) {

@@ -5,7 +5,9 @@
 
 #include "graphics/font.h"
 #include "ui/clock.h"
+#include "platform/platform.h"
 #include "ui/constants.h"
+#include "ui/desktop.h"
 #include "ui/timer.h"
 
 cStatusLine::cStatusLine(cRect rect) : cGroup(rect.left, rect.top, rect.right, rect.bottom) {
@@ -17,6 +19,7 @@ cStatusLine::cStatusLine(cRect rect) : cGroup(rect.left, rect.top, rect.right, r
 }
 
 cStatusLine::~cStatusLine() {
+    if (brief) unregisterIdle(this);
     freeString(statusText);
     statusText = nullptr;
 }
@@ -32,6 +35,21 @@ void cStatusLine::setStatusText(const char* text) {
     freeString(statusText);
     statusText = copy;
     drawView();
+}
+
+void cStatusLine::showBriefly(const char* text, uint32_t ms) {
+    if (!brief) registerIdle(this);
+    brief = true;
+    briefFrom = platform::clockMs();
+    briefFor = ms;
+    setStatusText(text);
+}
+
+void cStatusLine::idle() {
+    if (!brief || platform::clockMs() - briefFrom < briefFor) return;
+    brief = false;
+    unregisterIdle(this);
+    setStatusText("Ready");
 }
 
 void loadingMessage(const char* name, char (&message)[statusMessageSize]) {

@@ -22,6 +22,13 @@ public:
     void draw() override;
     // Keeps a copy of text and shows it at once unless the redraw lock is held.
     void setStatusText(const char* text);
+    // Shows text for the given time, then "Ready" again (from the idle list).
+    void showBriefly(const char* text, uint32_t ms);
+    void idle() override;
+
+private:
+    bool brief = false;
+    uint32_t briefFrom = 0, briefFor = 0;
 };
 
 // "Loading page `NAME'" in a buffer of statusMessageSize characters; a name

@@ -5,17 +5,21 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/close_request.h"
 #include "platform/poll_hook.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_keys.h"
 #include "platform/utf8.h"
+#include "platform/window_icon.h"
 
 namespace platform {
 namespace {
@@ -95,13 +99,59 @@ void cSdlBackend::timeOfDay(int& hours, int& minutes, int& seconds) {
     seconds = local.tm_sec;
 }
 
+// Why there is no window, on standard error beside the report on the
+// standard output: SDL's reason, and the display the environment names.
+// Without a Wayland session named, SDL's probe of Wayland is no more than
+// that, but its library prints its own complaint (about XDG_RUNTIME_DIR)
+// on standard error by itself: its log handler is replaced by one that
+// drops it. In a Wayland session its messages are kept.
+static void dropWaylandMessage(const char*, va_list) {}
+
+static void quietWaylandProbe() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) return;
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) return;
+    using tHandler = void (*)(const char*, va_list);
+    if (void* set = dlsym(library, "wl_log_set_handler_client"))
+        reinterpret_cast<void (*)(tHandler)>(set)(dropWaylandMessage);
+}
+
+// The window manager's icon for the window, from the desktop's drawing.
+static void setWindowIcon(SDL_Window* window) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!windowIconRgba(w, h, rgba)) return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+static void sayNoDisplay(const std::string& reason) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string where;
+    if (x && *x) where += std::string(" DISPLAY=") + x;
+    if (wayland && *wayland) where += std::string(" WAYLAND_DISPLAY=") + wayland;
+    if (where.empty()) where = " neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::fprintf(stderr, "kelmo: no display: %s;%s\n", reason.c_str(), where.c_str());
+    std::fflush(stderr);
+}
+
 bool cSdlBackend::videoOpen(int w, int h) {
     if (!isVideoMode(w, h)) return false;
     if (window && w == width && h == height) return true;
     if (window) videoClose();
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    quietWaylandProbe();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        sayNoDisplay(SDL_GetError());
+        return false;
+    }
     if (isMonitorless(SDL_GetCurrentVideoDriver()) && !askedFor(SDL_GetCurrentVideoDriver())) {
+        sayNoDisplay(std::string("only SDL's ") + SDL_GetCurrentVideoDriver() + " driver is there, which shows nothing");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -114,10 +164,13 @@ bool cSdlBackend::videoOpen(int w, int h) {
                                                           SDL_PIXELFORMAT_RGB565);
     smoothAsked = smoothScalingKept();
     if (!frameSurface || !choosePresenter()) {
+        sayNoDisplay(window ? std::string("the window cannot be drawn: ") + SDL_GetError()
+                            : std::string("no window: ") + SDL_GetError());
         destroyWindow();
         return false;
     }
     SDL_SetWindowMinimumSize(window, w / 4, h / 4);
+    setWindowIcon(window);
     // The program draws its own pointer.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/poll_hook.h"
 #include "platform/sound_device.h"
+#include "platform/sound_reasons.h"
 #include "platform/sound_setup.h"
 #include "platform/sound_wav.h"
 
@@ -247,7 +248,13 @@ std::vector<std::string> outputNames(bool headless) {
 // Which output of the list to open: -1 for none.
 int pickOutput(const std::vector<std::string>& names) {
     const bool screen = kit.record[1] != 0 || std::getenv("IMSSETUP") != nullptr;
-    if (screen) return soundsetup::choose(names);
+    if (screen) {
+        if (!soundsetup::haveTerminal()) {
+            sayAboutMusic("/soundsetup needs a terminal to ask on; the music plays on the default sound device");
+            return 0;
+        }
+        return soundsetup::choose(names);
+    }
     if (kit.record[0] <= 0) return 0;
     return kit.record[0] <= static_cast<int32_t>(names.size()) ? kit.record[0] - 1 : -1;
 }
@@ -268,11 +275,22 @@ int initHeadless() {
     return 1;
 }
 
+// No device to play on, and SDL's reason.
+void sayNoSoundDevice() { sayAboutMusic("no music: no sound device (" + sounddevice::lastError() + ")"); }
+
 int initDevice() {
-    if (!sounddevice::start()) return 0;
+    if (!sounddevice::start()) {
+        sayNoSoundDevice();
+        return 0;
+    }
     const std::vector<std::string> names = outputNames(false);
     const int pick = pickOutput(names);
-    if (pick < 0 || !sounddevice::open(pick, names, kit.rate, bufferFrames())) {
+    if (pick < 0) {
+        sounddevice::close();
+        return 0;
+    }
+    if (!sounddevice::open(pick, names, kit.rate, bufferFrames())) {
+        sayNoSoundDevice();
         sounddevice::close();
         return 0;
     }

@@ -3,7 +3,8 @@
 //
 // Rules for every call here:
 //  - Only the program's one thread calls in. Nothing here throws, prints
-//    (except the set-up screen) or logs.
+//    (except the set-up screen and the one-line reasons of
+//    sound_reasons.h) or logs.
 //  - The module library reads a module on a thread of its own, so that
 //    soundLoadModule returns at once (the first module of a run would
 //    otherwise hold the program up for the library's one-time set-up). The
@@ -42,9 +43,10 @@
 //
 // The set-up screen is run when field 1 is nonzero or the environment holds
 // IMSSETUP. It lists the outputs and "No sound" on the terminal and reads the
-// reader's choice (a number, Enter for the first); Esc, end of input, a
-// standard input that is not a terminal, or "No sound" end it without a
-// device.
+// reader's choice (a number, Enter for the first); Esc, end of input or
+// "No sound" end it without a device. With a standard input that is not a
+// terminal there is nobody to ask: the default output is opened, and
+// standard error says so.
 //
 // Headless (platform::isHeadless()): there is no audio device. When
 // KELMO_AUDIO_OUT names a file, the mix is written there as a 16-bit stereo

@@ -34,6 +34,8 @@ void close();
 // While locked, soundMix is not called. Only while a device is open.
 void lock();
 void unlock();
+// Why the last start or open failed, in the sound system's words.
+std::string lastError();
 // The mix takes another course (another player, or none): what the device
 // holds mixed ahead is dropped, so that the change is heard at once.
 void restart();

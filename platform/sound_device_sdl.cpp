@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/sound_device.h"
+#include "platform/sound_reasons.h"
 
 namespace platform::sounddevice {
 namespace {
@@ -15,7 +16,12 @@ void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
 
 }  // namespace
 
-bool start() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+bool start() {
+    // ALSA would print its own complaints on the terminal; the kit says why
+    // in one line of its own.
+    quietSoundLibraries();
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
 
 std::vector<std::string> outputNames() {
     std::vector<std::string> names;
@@ -62,5 +68,10 @@ void unlock() {
 
 // SDL holds no more than the buffer it is playing.
 void restart() {}
+
+std::string lastError() {
+    const char* why = SDL_GetError();
+    return why && *why ? why : "unknown";
+}
 
 }  // namespace platform::sounddevice

@@ -51,6 +51,8 @@ void say(const std::string& text) {
 
 }  // namespace
 
+bool haveTerminal() { return isatty(STDIN_FILENO) != 0; }
+
 int choose(const std::vector<std::string>& outputs) {
     // Without a terminal there is nobody to ask.
     if (!isatty(STDIN_FILENO)) return -1;

@@ -11,5 +11,7 @@ namespace platform::soundsetup {
 // without one: Esc, end of input, a standard input that is not a terminal,
 // or "No sound".
 int choose(const std::vector<std::string>& outputs);
+// Whether the standard input is a terminal the screen can ask on.
+bool haveTerminal();
 
 }  // namespace platform::soundsetup

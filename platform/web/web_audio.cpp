@@ -84,4 +84,6 @@ void restart() {
     if (opened) kelmoAudioRestart();
 }
 
+std::string lastError() { return "the browser has no Web Audio"; }
+
 }  // namespace platform::sounddevice

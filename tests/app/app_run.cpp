@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/headless.h"
+#include "platform/sound_support.h"
 #include "support/fixtures.h"
 
 namespace apptest {
@@ -95,6 +96,9 @@ tTestIssue::tTestIssue(const tMembers& extra, const tMembers& without) {
     std::vector<fixture::tMember> list;
     for (const auto& [name, bytes] : members) list.push_back({name, bytes});
     write("kelmo.dat", fixture::archive(list));
+    // An issue has its two modules beside it; small ones do here.
+    write("kelmo#1.it", soundtest::beepModule({}));
+    write("kelmo#2.it", soundtest::beepModule({}));
 }
 
 process::tResult runReader(const tTestIssue& dir, const std::vector<std::string>& args, const std::string& script,

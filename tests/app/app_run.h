@@ -37,7 +37,7 @@ std::string desktopPicture(int width, int height);
 // Extra members (or replacements) by name.
 using tMembers = std::map<std::string, std::string>;
 
-// A folder with the test issue's kelmo.dat; with modules, kelmo#1.it and kelmo#2.it too.
+// A folder with the test issue's kelmo.dat and two small modules, kelmo#1.it and kelmo#2.it.
 struct tTestIssue : process::tTempDir {
     explicit tTestIssue(const tMembers& extra = {}, const tMembers& without = {});
     // Whether the build has made the pictures and fonts the issue is made of.

@@ -4,6 +4,7 @@
 // passed over with one line on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -174,6 +175,43 @@ TEST(ContinueReading, WithoutXdgStateHomeUsesTheHomeFolder) {
     uint64_t hash = 0;
     ASSERT_TRUE(hashFile(issue.file("kelmo.dat").c_str(), hash));
     EXPECT_TRUE(std::filesystem::exists(home + "/.local/state/kelmo/" + stateFileName(hash)));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace readingtest;
+
+// The status text's part of the status line (the timer and the clock, which
+// move, stay out), and how far right its white letters reach.
+constexpr tArea statusText{0, 576, 590, 599};
+int textReach(const tShot& shot) {
+    int reach = -1;
+    for (int y = statusText.top; y <= statusText.bottom; ++y)
+        for (int x = statusText.left; x <= statusText.right; ++x) {
+            const uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) reach = std::max(reach, x);
+        }
+    return reach;
+}
+
+// Nothing saved: C says so on the status line for two seconds, then "Ready"
+// is back; the screen above is left alone.
+TEST(ContinueReading, NothingToContinueIsShownForTwoSeconds) {
+    tReadingIssue issue;
+    if (!issue.ready()) GTEST_SKIP() << "the build has not made the sample issue's tree";
+    auto r = issue.run(start + pointerAway + "snap before.png\nkey c\nwait 300\nsnap during.png\nwait 1500\n"
+                       "snap still.png\nwait 700\nsnap after.png\n");
+    expectCleanEnd(r);
+    const tShot before = shotOf(issue, "before.png"), during = shotOf(issue, "during.png"),
+                still = shotOf(issue, "still.png"), after = shotOf(issue, "after.png");
+    // "Ready" is short; "Nothing to continue" reaches more than twice as far.
+    ASSERT_GT(textReach(before), 10);
+    EXPECT_GT(textReach(during), 2 * textReach(before));
+    EXPECT_EQ(regionOf(still, statusText), regionOf(during, statusText));
+    EXPECT_EQ(regionOf(after, statusText), regionOf(before, statusText));
+    EXPECT_EQ(regionOf(during, aboveStatusLine), regionOf(before, aboveStatusLine));
 }
 
 }  // namespace

@@ -55,18 +55,23 @@ TEST_F(Music, StartSoundHandsTheKitItsDefaultsWithThreeChanges) {
               (std::vector<int32_t>{0, 0, 44100, 1, 1, 1, 100, 100, 0, 0, 0, 65536, 61440}));
 }
 
-TEST_F(Music, SoundSetupWithoutATerminalLeavesTheMusicOff) {
+// Nobody to ask: the music plays on the default output instead, and standard
+// error says why the screen was not shown.
+TEST_F(Music, SoundSetupWithoutATerminalPlaysOnTheDefaultOutput) {
     soundSetup = true;
     tStdin input(tStdin::devNull);
+    testing::internal::CaptureStderr();
     startSound(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kelmo: /soundsetup needs a terminal to ask on; the music plays on the default sound device\n");
     EXPECT_EQ(soundSetupRecord[1], 1);
-    EXPECT_TRUE(soundOff);
-    EXPECT_FALSE(platform::soundIsOpen());
+    EXPECT_FALSE(soundOff);
+    EXPECT_TRUE(platform::soundIsOpen());
     cMusicPlayer p(session.file("a.it", beepModule({})).c_str());
     p.startMusic();
-    EXPECT_EQ(p.moduleRecord, nullptr);
+    EXPECT_NE(p.moduleRecord, nullptr);
     closeSound();
-    EXPECT_FALSE(session.folder().exists("out.wav"));
+    EXPECT_TRUE(session.folder().exists("out.wav"));
 }
 
 TEST_F(Music, NoSoundNeverTouchesTheKit) {

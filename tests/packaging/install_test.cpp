@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@ namespace fs = std::filesystem;
 using packaging::tInstall;
 
 const std::string farewell = "\nThank you for reading Kelmo...\n";
+const std::vector<int> iconSizes = {16, 24, 32, 48, 64, 128, 256};
 
 std::set<std::string> expectedFiles() {
     std::vector<std::string> programs = packaging::toolNames();
@@ -27,10 +31,12 @@ std::set<std::string> expectedFiles() {
         files.insert("share/man/man1/" + p + ".1.gz");
     }
     files.insert("share/applications/kelmo.desktop");
-    for (const char* size : {"48x48", "128x128", "256x256"})
-        files.insert(std::string("share/icons/hicolor/") + size + "/apps/kelmo.png");
-    files.insert("share/doc/kelmo/copyright");
-    files.insert("share/doc/kelmo/changelog.gz");
+    files.insert("share/mime/packages/kelmo.xml");
+    files.insert("share/metainfo/org.ferravox.kelmo.metainfo.xml");
+    for (int size : iconSizes)
+        files.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/kelmo.png");
+    files.insert("share/doc/kelmo/LICENSE");
+    files.insert("share/doc/kelmo/LICENSE-fonts.txt");
     if (packaging::issueBuilt())
         for (const char* f : {"kelmo.dat", "kelmo#1.it", "kelmo#2.it"}) files.insert(std::string("share/kelmo/issue/") + f);
     return files;
@@ -75,10 +81,49 @@ TEST(Install, TheIssueIsTheOneTheBuildMade) {
     }
 }
 
-// The entry names the issue's folder under whatever prefix the install used.
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+        files[fs::relative(it->path(), root).string()] =
+            it->is_regular_file() ? packaging::slurp(it->path()) : std::string("(not a file)");
+    return files;
+}
+
+// The menu of the installed issue after a run of an installed reader with no
+// issue named, from a folder that holds none: the issue beside the program.
+void expectTheMenu(const std::string& png, const process::tResult& run) {
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, farewell);
+    EXPECT_EQ(run.err, "");
+    // Past the loading screen (black at the bottom): the status line runs
+    // along the bottom edge in the panel colour 0x4285.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(platform::readPngRgb(png, w, h, rgb)) << run.err;
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    const uint8_t* status = &rgb[(static_cast<size_t>(h - 3) * w + w / 3) * 3];
+    EXPECT_EQ((std::vector<int>{status[0], status[1], status[2]}), (std::vector<int>{66, 81, 41}));
+}
+
+process::tResult runInstalled(const std::string& binary, const std::string& cwd, const std::string& script,
+                              const std::string& state, std::vector<std::string> args = {}) {
+    process::tOptions options;
+    options.cwd = cwd;
+    options.env = {{"KELMO_PLATFORM", "headless"}, {"KELMO_SCRIPT", script}, {"XDG_STATE_HOME", state}};
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "IMSSETUP", "KELMO_AUDIO_OUT"};
+    args.insert(args.begin(), binary);
+    return process::run(args, options);
+}
+
+// The entry starts the reader by its full path under whatever prefix the
+// install used, with the file to open; with none the reader finds the
+// installed issue, from a folder that holds none, and writes nothing there.
 class DesktopEntry : public testing::TestWithParam<std::string> {};
 
-TEST_P(DesktopEntry, StartsTheInstalledReaderInTheInstalledIssue) {
+TEST_P(DesktopEntry, StartsTheInstalledReaderOnTheInstalledIssue) {
     const std::string prefix = GetParam();
     const tInstall install(prefix);
     ASSERT_EQ(install.result.status, 0) << install.result.err;
@@ -86,44 +131,75 @@ TEST_P(DesktopEntry, StartsTheInstalledReaderInTheInstalledIssue) {
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_EQ(keys["Icon"], "kelmo");
     EXPECT_EQ(keys["Terminal"], "false");
-    EXPECT_EQ(keys["Path"], prefix + "/share/kelmo/issue");
-    const std::string exec = keys["Exec"];
-    ASSERT_FALSE(exec.empty());
-    EXPECT_EQ(exec.find('%'), std::string::npos) << "the reader takes no files or URLs: " << exec;
+    EXPECT_EQ(keys.count("Path"), 0u) << "the reader finds its issue itself";
+    EXPECT_EQ(keys["MimeType"], "application/x-kelmo-issue;");
     // The reader by its full path: the prefix's bin/ need not be on PATH.
-    EXPECT_EQ(exec, prefix + "/bin/kelmo");
+    EXPECT_EQ(keys["Exec"], prefix + "/bin/kelmo %f");
+    EXPECT_EQ(keys["TryExec"], prefix + "/bin/kelmo");
     if (!packaging::issueBuilt()) GTEST_SKIP() << "this build makes no sample issue to open";
 
-    // As the desktop does it: Exec started in Path (both below DESTDIR here).
-    const std::string binary = install.dest.path() + exec;
-    const std::string folder = install.dest.path() + keys["Path"];
-    ASSERT_TRUE(fs::is_directory(folder)) << folder;
-    process::tTempDir scratch;
+    // As the desktop does it, with no file for %f, in the home folder (below DESTDIR here).
+    const std::string binary = install.dest.path() + keys["TryExec"];
+    process::tTempDir home, scratch;
     scratch.write("script.txt", "wait 1500\nsnap " + scratch.file("menu.png") + "\n");
-    process::tOptions options;
-    options.cwd = folder;
-    options.env["KELMO_PLATFORM"] = "headless";
-    options.env["KELMO_SCRIPT"] = scratch.file("script.txt");
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "IMSSETUP"};
-    const process::tResult run = process::run({binary}, options);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(run.out.size() >= farewell.size() && run.out.compare(run.out.size() - farewell.size(), farewell.size(),
-                                                                     farewell) == 0)
-        << "output: " << run.out << run.err;
-    EXPECT_FALSE(fs::exists(folder + "/kelmo.log")) << "a normal run leaves no log";
-    // Past the loading screen (black at the bottom): the status line runs
-    // along the bottom edge in the panel colour 0x4285.
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    ASSERT_TRUE(platform::readPngRgb(scratch.file("menu.png"), w, h, rgb)) << run.err;
-    ASSERT_EQ(w, 800);
-    ASSERT_EQ(h, 600);
-    const uint8_t* status = &rgb[(static_cast<size_t>(h - 3) * w + w / 3) * 3];
-    EXPECT_EQ((std::vector<int>{status[0], status[1], status[2]}), (std::vector<int>{66, 81, 41}));
+    const auto issueBefore = snapshot(install.at("share/kelmo/issue"));
+    const process::tResult run = runInstalled(binary, home.path(), scratch.file("script.txt"), scratch.file("state"));
+    expectTheMenu(scratch.file("menu.png"), run);
+    EXPECT_EQ(snapshot(home.path()), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(snapshot(install.at("share/kelmo/issue")) == issueBefore, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, DesktopEntry, testing::Values("/usr", "/opt/kelmo"),
                          [](const auto& info) { return info.param == "/usr" ? "usr" : "opt"; });
+
+// The installed issue is found from the program's own place: under two
+// prefixes, and after the whole tree has been moved elsewhere.
+class InstalledIssue : public testing::TestWithParam<std::string> {};
+
+TEST_P(InstalledIssue, IsFoundBesideTheProgramAlsoInAMovedTree) {
+    if (!packaging::issueBuilt()) GTEST_SKIP() << "this build makes no sample issue";
+    const std::string prefix = GetParam();
+    const tInstall install(prefix);
+    ASSERT_EQ(install.result.status, 0) << install.result.err;
+    process::tTempDir cwd, scratch;
+    scratch.write("script.txt", "wait 1500\nsnap " + scratch.file("menu.png") + "\n");
+    expectTheMenu(scratch.file("menu.png"),
+                  runInstalled(install.at("bin/kelmo"), cwd.path(), scratch.file("script.txt"), scratch.file("state")));
+    const std::string moved = install.dest.path() + "/moved";
+    fs::rename(install.dest.path() + prefix, moved);
+    fs::remove(scratch.file("menu.png"));
+    expectTheMenu(scratch.file("menu.png"),
+                  runInstalled(moved + "/bin/kelmo", cwd.path(), scratch.file("script.txt"), scratch.file("state")));
+    EXPECT_EQ(snapshot(cwd.path()), (std::map<std::string, std::string>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, InstalledIssue, testing::Values("/usr", "/opt/kelmo"),
+                         [](const auto& info) { return info.param == "/usr" ? "usr" : "opt"; });
+
+// Run in the installed issue's own folder, as root may well do: the log
+// goes to the state folder, never into the installed issue. The archive is
+// cut short here so that the run ends in a report and its log stays.
+TEST(InstalledIssueLog, NeverGoesIntoTheInstalledIssuesFolder) {
+    if (!packaging::issueBuilt()) GTEST_SKIP() << "this build makes no sample issue";
+    const tInstall install("/usr");
+    ASSERT_EQ(install.result.status, 0) << install.result.err;
+    const std::string issue = install.at("share/kelmo/issue");
+    {
+        std::ofstream cut(issue + "/kelmo.dat", std::ios::binary | std::ios::trunc);
+    }
+    process::tTempDir elsewhere, state;
+    const auto before = snapshot(issue);
+    for (const std::string& cwd : {issue, elsewhere.path()}) {
+        SCOPED_TRACE(cwd);
+        const process::tResult r = runInstalled(install.at("bin/kelmo"), cwd, "", state.path());
+        EXPECT_EQ(r.status, 255) << r.out << r.err;
+        EXPECT_EQ(r.out.rfind("Fatal: ", 0), 0u) << r.out;
+        EXPECT_EQ(snapshot(issue) == before, true) << "the installed issue's folder changed";
+        EXPECT_EQ(snapshot(elsewhere.path()), (std::map<std::string, std::string>{}));
+        EXPECT_EQ(state.read("kelmo/kelmo.log"), "kelmo.dat opened\r\n");
+        fs::remove(state.file("kelmo/kelmo.log"));
+    }
+}
 
 TEST(DesktopEntryFile, PassesDesktopFileValidate) {
     const std::string validate = packaging::onPath("desktop-file-validate");
@@ -140,7 +216,7 @@ TEST(DesktopEntryFile, PassesDesktopFileValidate) {
 TEST(Icons, AreTheLogoLetterAtTheirSizes) {
     const tInstall install;
     ASSERT_EQ(install.result.status, 0) << install.result.err;
-    for (int size : {48, 128, 256}) {
+    for (int size : iconSizes) {
         SCOPED_TRACE(size);
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::string path = install.at("share/icons/hicolor/" + name + "/apps/kelmo.png");
@@ -158,8 +234,10 @@ TEST(Icons, AreTheLogoLetterAtTheirSizes) {
             const uint8_t* p = px(x, y);
             EXPECT_EQ(p[0] + p[1] + p[2], 0) << "corner " << x << "," << y << " is see-through";
         }
+        // The rim is finer than a pixel in the small icons: a duller gold there.
+        auto rimGold = [](const uint8_t* p) { return p[0] > 90 && p[0] >= p[1] && p[2] * 3 < p[0]; };
         bool rim = false;
-        for (int y = 0; y < size / 10; ++y) rim = rim || gold(px(size / 2, y));
+        for (int y = 0; y < std::max(3, size / 10); ++y) rim = rim || rimGold(px(size / 2, y));
         EXPECT_TRUE(rim) << "no gold rim at the top edge";
         int golden = 0;
         for (int y = size / 4; y < size * 3 / 4; ++y)

@@ -6,7 +6,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -98,6 +101,95 @@ std::string slurp(const fs::path& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+namespace {
+
+// What the package is built from: every file of the sources but the git
+// folder and the build folders, by name, size and time of change.
+std::string sourceFingerprint() {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&](const std::string& text) {
+        for (unsigned char c : text) {
+            h ^= c;
+            h *= 0x100000001b3ull;
+        }
+    };
+    const fs::path root = KELMO_SOURCE_DIR;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string name = fs::relative(it->path(), root).string();
+        if (it.depth() == 0 && (name == ".git" || name == "build" || name.rfind("build-", 0) == 0)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file()) continue;
+        const auto time = fs::last_write_time(it->path(), ec).time_since_epoch().count();
+        names.push_back(name + " " + std::to_string(it->file_size(ec)) + " " + std::to_string(time));
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) mix(n + "\n");
+    return std::to_string(h);
+}
+
+tDebianPackages buildDebianPackages() {
+    tDebianPackages out;
+    const fs::path dir = fs::path(KELMO_BUILD_DIR) / "packaging" / "debian-packages";
+    const std::string fingerprint = sourceFingerprint();
+    const fs::path stamp = dir / "fingerprint";
+    if (slurp(stamp) != fingerprint) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir / "src");
+        // As ./build.sh package does it.
+        process::tOptions options;
+        options.timeoutSeconds = 280;
+        const unsigned jobs = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+        options.env["DEB_BUILD_OPTIONS"] = "nocheck parallel=" + std::to_string(jobs);
+        const process::tResult copy = process::run(
+            {"sh", "-c",
+             "cd \"$1\" && tar --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . | tar -xf - -C \"$2\"",
+             "sh", KELMO_SOURCE_DIR, (dir / "src").string()});
+        if (copy.status != 0) {
+            out.log = copy.err;
+            return out;
+        }
+        options.cwd = (dir / "src").string();
+        const process::tResult built = process::run({"dpkg-buildpackage", "-b", "-us", "-uc"}, options);
+        if (built.status != 0) {
+            out.log = built.out + built.err;
+            return out;
+        }
+        fs::remove_all(dir / "src", ec);
+        std::ofstream(stamp) << fingerprint;
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".deb") out.files[name.substr(0, name.find('_'))] = entry.path().string();
+        if (entry.path().extension() == ".changes") out.changes = entry.path().string();
+    }
+    out.ok = !out.files.empty() && !out.changes.empty();
+    if (!out.ok) out.log = "no packages in " + dir.string();
+    return out;
+}
+
+}  // namespace
+
+const tDebianPackages& debianPackages() {
+    static const tDebianPackages packages = [] {
+        // One build at a time; a test that waited finds it made.
+        const std::string path = std::string(KELMO_BUILD_DIR) + "/packaging/.debian-lock";
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        tDebianPackages built = buildDebianPackages();
+        if (fd >= 0) ::close(fd);
+        return built;
+    }();
+    return packages;
 }
 
 }  // namespace packaging

@@ -54,4 +54,15 @@ std::string onPath(const std::string& program);
 
 std::string slurp(const std::filesystem::path& path);
 
+// The Debian packages built by debhelper from a copy of the sources, as
+// ./build.sh package builds them. Built once into the build folder
+// (packaging/debian-packages) and reused while the sources are unchanged.
+struct tDebianPackages {
+    bool ok = false;
+    std::string log;                           // of dpkg-buildpackage, when it failed
+    std::map<std::string, std::string> files;  // package name -> .deb
+    std::string changes;                       // the .changes file
+};
+const tDebianPackages& debianPackages();
+
 }  // namespace packaging

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound_support.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 
@@ -47,6 +48,9 @@ struct tIssueDir : process::tTempDir {
             write("kelmo.dat", packTree(tree));
         else
             write("kelmo.dat", "");
+        // An issue has its two modules beside it; small ones do here.
+        write("kelmo#1.it", soundtest::beepModule({}));
+        write("kelmo#2.it", soundtest::beepModule({}));
     }
 };
 

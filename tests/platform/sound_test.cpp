@@ -339,7 +339,9 @@ TEST_P(SetupScreen, PicksTheOutputOrEndsWithout) {
     if (!c.typed.empty()) input.typeAtPrompt(c.typed);
     if (c.hangUp) input.hangUp();
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const int ready = platform::soundInit(r.data());
+    const std::string said = testing::internal::GetCapturedStderr();
     const std::string screen = testing::internal::GetCapturedStdout();
     EXPECT_EQ(ready != 0, c.ready);
     EXPECT_EQ(platform::soundIsOpen(), c.ready);
@@ -352,6 +354,11 @@ TEST_P(SetupScreen, PicksTheOutputOrEndsWithout) {
     } else {
         EXPECT_EQ(screen, "");
     }
+    // Asked for with nobody to ask: the default output, and one line that says so.
+    const bool asked = c.environment || c.field1;
+    EXPECT_EQ(said, asked && !shown ? "kelmo: /soundsetup needs a terminal to ask on; the music plays on the default "
+                                      "sound device\n"
+                                    : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,11 +371,11 @@ INSTANTIATE_TEST_SUITE_P(
         tSetupCase{"a number mended with backspace", false, 0, 1, tStdin::terminal, "2\x7f" "1\r", false, true},
         tSetupCase{"Esc", false, 0, 1, tStdin::terminal, "\x1b", false, false},
         tSetupCase{"end of input", false, 0, 1, tStdin::terminal, "\x04", false, false},
-        tSetupCase{"the terminal hangs up", false, 0, 1, tStdin::terminal, "", true, false},
+        tSetupCase{"the terminal hangs up", false, 0, 1, tStdin::terminal, "", true, true},
         tSetupCase{"IMSSETUP asks for the screen too", true, 0, 0, tStdin::terminal, "\x1b", false, false},
         tSetupCase{"IMSSETUP and Enter", true, 0, 0, tStdin::terminal, "\r", false, true},
-        tSetupCase{"no terminal at all", false, 0, 1, tStdin::devNull, "", false, false},
-        tSetupCase{"IMSSETUP with no terminal", true, 0, 0, tStdin::devNull, "", false, false},
+        tSetupCase{"no terminal at all", false, 0, 1, tStdin::devNull, "", false, true},
+        tSetupCase{"IMSSETUP with no terminal", true, 0, 0, tStdin::devNull, "", false, true},
         tSetupCase{"no screen: the first output", false, 1, 0, tStdin::devNull, "", false, true},
         tSetupCase{"no screen: an output there is not", false, 2, 0, tStdin::devNull, "", false, false}));
 

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
         if (a == "-h" || a == "--help") {
             std::fputs(usageText, stdout);
             return 0;
+        } else if (a == "--version") {
+            std::puts("kelmoart " KELMO_VERSION);
+            return 0;
         } else if (a == "--out" || a == "--fonts") {
             if (i + 1 >= argc) fail(a + " needs a folder");
             (a == "--out" ? out : fontDirs.emplace_back()) = argv[++i];

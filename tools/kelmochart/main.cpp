@@ -275,6 +275,9 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(usageText, stdout);
             return 0;
+        } else if (a == "--version") {
+            std::puts("kelmochart " KELMO_VERSION);
+            return 0;
         } else if (a == "--archive") {
             if (!value(archive)) return fail("--archive needs a file");
         } else if (a == "--images") {

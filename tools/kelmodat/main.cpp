@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
+    if (!std::strcmp(name, "--version")) {
+        std::puts("kelmodat " KELMO_VERSION);
+        return 0;
+    }
     if (!std::strcmp(name, "help")) {
         if (argc < 3) {
             usage(stdout);

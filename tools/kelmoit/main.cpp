@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::puts("kelmoit " KELMO_VERSION);
+            return 0;
+        }
         if (arg == "-o") {
             if (i + 1 >= argc) return fail("-o needs a file name");
             output = argv[++i];

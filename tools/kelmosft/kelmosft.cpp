@@ -88,6 +88,9 @@ tOptions parseArgs(int argc, char** argv) {
         if (a == "-h" || a == "--help") {
             std::fputs(usageText, stdout);
             std::exit(0);
+        } else if (a == "--version") {
+            std::puts("kelmosft " KELMO_VERSION);
+            std::exit(0);
         } else if (a == "--height") {
             o.height = parseInt("--height", value(), 1, 255);
         } else if (a == "--face") {
