@@ -7,6 +7,7 @@
 #include "app/continuestate.h"
 #include "app/finddialog.h"
 #include "app/pageview.h"
+#include "html/htmlview.h"
 #include "ui/event.h"
 #include "ui/scrollbar.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr uint8_t charBackspace = 8;
 constexpr uint8_t charCtrlF = 6;
+constexpr uint8_t charTab = 9;
+constexpr uint8_t charEnter = 13;
 
 cBrowserWindow* openBrowser(cApplication& app) {
     if (menuShown || !app.contentsView) return nullptr;
@@ -28,10 +31,54 @@ void scrollKey(cScrollBar* bar, uint16_t keyCode) {
     bar->handleEvent(key);
 }
 
+// Tab and Shift-Tab move the keyboard's focus through the page's links and
+// then the contents' ones, round and round; Enter follows the focused link
+// as a click on it would. False when the key is none of them.
+bool linkKey(cApplication& app, cBrowserWindow* browser, const cEvent& event) {
+    cHtmlView* const views[] = {browser->pageView, app.contentsView};
+    if (event.charCode == charEnter) {
+        for (cHtmlView* v : views) {
+            if (!v || !v->focusedLink()) continue;
+            // The view may be gone after this call: nothing below touches it.
+            v->followLink(v->focusedLink());
+            return true;
+        }
+        return false;
+    }
+    const bool forward = event.charCode == charTab;
+    if (!forward && event.keyCode != kbShiftTab) return false;
+    int32_t total = 0;
+    int32_t current = -1;
+    for (cHtmlView* v : views) {
+        if (!v) continue;
+        if (v->focusIndex() >= 0) current = total + v->focusIndex();
+        total += static_cast<int32_t>(v->links().size());
+    }
+    if (total == 0) return true;
+    const int32_t next = current < 0 ? (forward ? 0 : total - 1) : (current + (forward ? 1 : total - 1)) % total;
+    cHtmlView* target = nullptr;
+    int32_t index = next;
+    for (cHtmlView* v : views) {
+        if (!v) continue;
+        const auto n = static_cast<int32_t>(v->links().size());
+        if (!target && index < n) {
+            target = v;
+            continue;
+        }
+        if (!target) index -= n;
+    }
+    // The old frame goes before the new one is drawn.
+    for (cHtmlView* v : views)
+        if (v && v != target) v->setFocusIndex(-1);
+    target->setFocusIndex(index);
+    return true;
+}
+
 // A key of a section; false when it is none of them.
 bool sectionKey(cApplication& app, const cEvent& event) {
     cBrowserWindow* browser = openBrowser(app);
     if (!browser) return false;
+    if (linkKey(app, browser, event)) return true;
     cScrollBar* bar = browser->pageView ? browser->pageView->scrollBar : nullptr;
     const uint16_t code = event.keyCode;
     const uint8_t ch = event.charCode;
@@ -60,6 +107,13 @@ bool sectionKey(cApplication& app, const cEvent& event) {
 }
 
 }  // namespace
+
+void clearLinkFocus(cApplication& app) {
+    cBrowserWindow* browser = openBrowser(app);
+    if (!browser) return;
+    if (browser->pageView) browser->pageView->setFocusIndex(-1);
+    app.contentsView->setFocusIndex(-1);
+}
 
 void handleReadingEvent(cApplication& app, cEvent& event) {
     if (event.what == evCommand) {
