@@ -123,13 +123,6 @@ bool sameTarget(const cHtmlLink* a, const cHtmlLink* b) {
 
 int32_t clampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// Whether a view whose largest row is extentY shows the words inside frame
-// (which lies one pixel outside them) whole: text is drawn only when its
-// whole cell lies above the view's last row.
-bool wordsInView(const cRect& frame, int32_t extentY) {
-    return static_cast<int64_t>(frame.top) + 1 >= 0 && static_cast<int64_t>(frame.bottom) - 1 < extentY;
-}
-
 // Whether a visible view in front of view, in any of its owners, holds the
 // screen point.
 bool coveredAt(const cView* view, cPoint point) {
@@ -395,14 +388,14 @@ std::vector<cRect> cHtmlView::focusFrames(int32_t scroll) {
     const std::vector<cHtmlRow> rows = lineRows(run.line);
     const int64_t base = rows.empty() ? 0 : rows.front().top;
     for (const cHtmlRow& row : rows) {
-        // The row's words of the link, spaces at either end left out.
+        // The row's elements of the link: what its underline spans.
         int64_t left = 0, right = -1;
         int32_t height = 0;
         bool any = false;
         int64_t x = row.x;
         for (int32_t k = row.first; k < row.first + row.count; ++k) {
             const cHtmlElement* e = line->elements->at<cHtmlElement>(k);
-            if (k >= run.first && k < run.first + run.count && !isSpaceElement(e)) {
+            if (k >= run.first && k < run.first + run.count) {
                 if (!any) left = x;
                 right = x + e->width - 1;
                 height = std::max(height, e->height);
@@ -411,9 +404,13 @@ std::vector<cRect> cHtmlView::focusFrames(int32_t scroll) {
             x += e->width;
         }
         if (!any) continue;
+        // Text cells keep their blank row at the top and the underline in
+        // their last row: the frame takes the top row and the row below the
+        // cells, and a column either side, kept inside the view's width.
         const int64_t bottom = lineTop + (row.top - base) + row.height - 1;
         const int64_t top = bottom - height + 1;
-        frames.push_back(cRect(clampToInt(left - 1), clampToInt(top - 1), clampToInt(right + 1), clampToInt(bottom + 1)));
+        frames.push_back(cRect(clampToInt(std::max<int64_t>(left - 1, 0)), clampToInt(top),
+                               clampToInt(std::min<int64_t>(right + 1, extentX)), clampToInt(bottom + 1)));
     }
     return frames;
 }
@@ -422,14 +419,16 @@ int32_t cHtmlView::scrollForFocus() {
     const int32_t lo = scrollBar->minValue;
     const int32_t hi = scrollBar->maxValue;
     const int32_t now = std::clamp(scrollY, lo, hi);
+    // The frames are whole in view just when the words inside them are.
+    const auto topIn = [](const std::vector<cRect>& f) { return !f.empty() && f.front().top >= 0; };
+    const auto bottomIn = [this](const std::vector<cRect>& f) { return !f.empty() && f.back().bottom <= extentY; };
     std::vector<cRect> f = focusFrames(now);
-    if (!f.empty() && wordsInView(f.front(), extentY) && wordsInView(f.back(), extentY)) return now;
+    if (topIn(f) && bottomIn(f)) return now;
     // Otherwise the offset moves a pixel row at a time, the way the link
     // lies, until its frames are whole in view, or their top reaches the top
     // of the view when they are taller than it. Rows stand where draw puts
     // them, which follows the offset by no simple formula, so they are looked at.
-    const auto topIn = [](const std::vector<cRect>& frames) { return !frames.empty() && frames.front().top >= 0; };
-    if (f.empty() || static_cast<int64_t>(f.front().top) + 1 < 0) {
+    if (!topIn(f)) {
         for (int32_t s = now; s > lo;) {
             --s;
             if (topIn(focusFrames(s))) return s;
@@ -440,7 +439,7 @@ int32_t cHtmlView::scrollForFocus() {
         ++s;
         f = focusFrames(s);
         if (f.empty()) return s - 1;
-        if (f.back().bottom <= extentY || f.front().top <= 0) return s;
+        if (bottomIn(f) || f.front().top <= 0) return s;
     }
     return hi;
 }

@@ -70,8 +70,9 @@ public:
     // scrolls, through the bar, so that the link's frames are in view.
     void setFocusIndex(int32_t index);
     // The frames drawn around the focused link: one around each row's run of
-    // its words, one pixel outside them, in view coordinates at the offset
-    // scroll; none for a link on lines that are not drawn at that offset.
+    // its elements, in view coordinates at the offset scroll (top row of the
+    // cells, the row below them, a column either side within the view);
+    // none for a link on lines that are not drawn at that offset.
     std::vector<cRect> focusFrames(int32_t scroll);
 
     // The wrapping of every line is worked out once and kept, since neither the
