@@ -1,5 +1,6 @@
 // cHtmlView: wrapping lines into rows, drawing them from the scroll offset,
-// hit testing, the pointer over links and following them.
+// hit testing, the pointer over links and following them, the keyboard's
+// links and the frame around the focused one.
 #include "html/htmlview.h"
 
 #include <algorithm>

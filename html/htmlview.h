@@ -1,5 +1,6 @@
 // cHtmlView: one page laid out in rows that fit the view, scrolled by a scroll
-// bar, with the hand pointer over links and links followed on a button release.
+// bar, with the hand pointer over links, links followed on a button release,
+// and a framed focus on one link for the keyboard.
 #pragma once
 #include <cstdint>
 #include <vector>
