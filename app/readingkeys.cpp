@@ -1,6 +1,8 @@
 // The reading keys, turned into the scroll bar's moves and the browser's commands.
 #include "app/readingkeys.h"
 
+#include <vector>
+
 #include "app/application.h"
 #include "app/browserwindow.h"
 #include "app/commands.h"
@@ -31,11 +33,28 @@ void scrollKey(cScrollBar* bar, uint16_t keyCode) {
     bar->handleEvent(key);
 }
 
+// A link that Tab can reach: every link of the page, which scrolls to it,
+// and the shown ones of the contents, which does not scroll.
+struct tTabStop {
+    cHtmlView* view;
+    int32_t index;
+};
+
+std::vector<tTabStop> tabStops(cHtmlView* const (&views)[2]) {
+    std::vector<tTabStop> stops;
+    for (cHtmlView* v : views) {
+        if (!v) continue;
+        for (int32_t i = 0; i < static_cast<int32_t>(v->links().size()); ++i)
+            if (v->scrollBar || v->linkShown(i)) stops.push_back({v, i});
+    }
+    return stops;
+}
+
 // Tab and Shift-Tab move the keyboard's focus through the page's links and
 // then the contents' ones, round and round; Enter follows the focused link
 // as a click on it would. False when the key is none of them.
 bool linkKey(cApplication& app, cBrowserWindow* browser, const cEvent& event) {
-    cHtmlView* const views[] = {browser->pageView, app.contentsView};
+    cHtmlView* const views[2] = {browser->pageView, app.contentsView};
     if (event.charCode == charEnter) {
         for (cHtmlView* v : views) {
             if (!v || !v->focusedLink()) continue;
@@ -47,30 +66,17 @@ bool linkKey(cApplication& app, cBrowserWindow* browser, const cEvent& event) {
     }
     const bool forward = event.charCode == charTab;
     if (!forward && event.keyCode != kbShiftTab) return false;
-    int32_t total = 0;
+    const std::vector<tTabStop> stops = tabStops(views);
+    if (stops.empty()) return true;
+    const auto total = static_cast<int32_t>(stops.size());
     int32_t current = -1;
-    for (cHtmlView* v : views) {
-        if (!v) continue;
-        if (v->focusIndex() >= 0) current = total + v->focusIndex();
-        total += static_cast<int32_t>(v->links().size());
-    }
-    if (total == 0) return true;
+    for (int32_t i = 0; i < total; ++i)
+        if (stops[i].view->focusIndex() == stops[i].index) current = i;
     const int32_t next = current < 0 ? (forward ? 0 : total - 1) : (current + (forward ? 1 : total - 1)) % total;
-    cHtmlView* target = nullptr;
-    int32_t index = next;
-    for (cHtmlView* v : views) {
-        if (!v) continue;
-        const auto n = static_cast<int32_t>(v->links().size());
-        if (!target && index < n) {
-            target = v;
-            continue;
-        }
-        if (!target) index -= n;
-    }
     // The old frame goes before the new one is drawn.
     for (cHtmlView* v : views)
-        if (v && v != target) v->setFocusIndex(-1);
-    target->setFocusIndex(index);
+        if (v && v != stops[next].view) v->setFocusIndex(-1);
+    stops[next].view->setFocusIndex(stops[next].index);
     return true;
 }
 

@@ -379,10 +379,10 @@ bool cHtmlView::lineTopAt(int32_t scroll, int32_t line, int64_t& y) {
     return true;
 }
 
-std::vector<cRect> cHtmlView::focusFrames(int32_t scroll) {
+std::vector<cRect> cHtmlView::linkFrames(int32_t index, int32_t scroll) {
     std::vector<cRect> frames;
-    if (focus < 0 || focus >= static_cast<int32_t>(links().size())) return frames;
-    const cHtmlLinkRun run = linkRuns[focus];
+    if (index < 0 || index >= static_cast<int32_t>(links().size())) return frames;
+    const cHtmlLinkRun run = linkRuns[index];
     int64_t lineTop = 0;
     if (!lineTopAt(scroll, run.line, lineTop)) return frames;
     cHtmlLine* line = lineAt(run.line);
@@ -414,6 +414,12 @@ std::vector<cRect> cHtmlView::focusFrames(int32_t scroll) {
                                clampToInt(std::min<int64_t>(right + 1, extentX)), clampToInt(bottom + 1)));
     }
     return frames;
+}
+
+bool cHtmlView::linkShown(int32_t index) {
+    for (const cRect& f : linkFrames(index, scrollY))
+        if (f.top >= 0 && f.bottom <= extentY) return true;
+    return false;
 }
 
 int32_t cHtmlView::scrollForFocus() {

@@ -70,11 +70,14 @@ public:
     // links() takes it away) and redraws; a view with a scroll bar first
     // scrolls, through the bar, so that the link's frames are in view.
     void setFocusIndex(int32_t index);
-    // The frames drawn around the focused link: one around each row's run of
-    // its elements, in view coordinates at the offset scroll (top row of the
-    // cells, the row below them, a column either side within the view);
-    // none for a link on lines that are not drawn at that offset.
-    std::vector<cRect> focusFrames(int32_t scroll);
+    // The frames drawn around link index when it has the focus: one around
+    // each row's run of its elements, in view coordinates at the offset
+    // scroll (top row of the cells, the row below them, a column either side
+    // within the view); none for a link on lines not drawn at that offset.
+    std::vector<cRect> linkFrames(int32_t index, int32_t scroll);
+    std::vector<cRect> focusFrames(int32_t scroll) { return linkFrames(focus, scroll); }
+    // Whether one of link index's frames lies whole in the view as it stands.
+    bool linkShown(int32_t index);
 
     // The wrapping of every line is worked out once and kept, since neither the
     // document nor the view's width changes; false works it out on every call

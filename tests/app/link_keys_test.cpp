@@ -59,8 +59,10 @@ struct tRun {
     }
 };
 
-tRun runSteps(const std::vector<tStep>& steps) {
-    tTestIssue dir(linkIssue());
+tRun runSteps(const std::vector<tStep>& steps, const tMembers& extra = {}) {
+    tMembers members = linkIssue();
+    for (const auto& [name, bytes] : extra) members[name] = bytes;
+    tTestIssue dir(members);
     tRun run;
     // The pointer rests on the clock, which no step looks at.
     run.result = runReader(dir, {"/800"}, stepScript(steps, L.R - 2, L.B - 2));
@@ -249,6 +251,38 @@ TEST(LinkKeys, EnterFollowsTheFocusedLinkAsAClickDoes) {
     for (size_t i = 1; i < withKeys.size(); ++i)
         EXPECT_NE(keys[withKeys[i].name].region(L.titleRow()), keys[withKeys[i - 1].name].region(L.titleRow()))
             << withKeys[i].name;
+}
+
+// The contents view does not scroll: of a contents page longer than it, Tab
+// reaches only the links it shows.
+TEST(LinkKeys, ReachOnlyTheContentsLinksThatItsViewShows) {
+    if (!tTestIssue::available()) GTEST_SKIP() << "the build has not made the issue's pictures and fonts";
+    std::string contents = "<html><body link=\"#FFC800\">\n";
+    for (int i = 1; i <= 40; ++i) contents += "<a href=\"article.#01\">Entry " + std::to_string(i) + "</a><br>\n";
+    contents += "</body></html>\n";
+    const std::vector<tFocusCase> table = {
+        {{"open", clickIn(L.menuButton(2))}, nullptr, 0},
+        {{"last-shown", "key shift-tab\n"}, "open", 'c', -1, 1},
+        {{"before-it", "key shift-tab\n"}, "open", 'c', -2, 1},
+        {{"next-shown", "key tab\n"}, "open", 'c', -1, 1},
+        {{"round-to-the-page", "key tab\n"}, "open", 'p', 0, 1},
+    };
+    std::vector<tStep> steps;
+    for (const tFocusCase& c : table) steps.push_back(c.step);
+    const tRun run = runSteps(steps, {{"ARTICLES\\articles.htm", contents}});
+    ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+    for (const tStep& s : steps) ASSERT_TRUE(run[s.name].ok()) << s.name;
+    // The view shows 32 whole rows of the 40 links.
+    const std::vector<tUnderline> shown = underlines(run["open"], contentsView);
+    ASSERT_EQ(shown.size(), 32u);
+    EXPECT_LE(shown.back().y + 1, contentsView.bottom);
+    for (const tFocusCase& c : table) {
+        if (!c.ref) continue;
+        SCOPED_TRACE(c.step.name);
+        const std::vector<cRect> frames = expectedFrames(run, c);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_TRUE(framedAs(run[c.step.name], run[c.ref], frames));
+    }
 }
 
 TEST(LinkKeys, DoNothingOnTheMenu) {
