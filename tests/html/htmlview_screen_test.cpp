@@ -387,8 +387,8 @@ TEST_F(HtmlViewScreen, PastALineMeasuredTallerThanDrawnLinksAreFoundWhereTheyAre
 // link (the anchors' own copies of it notwithstanding), a link of nothing but
 // spaces is none, a picture is one; in reading order.
 TEST_F(HtmlViewScreen, KeyboardLinksAreRunsOfOneTargetInReadingOrder) {
-    archive({{"runs.htm", "aa <a href=\"one.htm\">one one</a> <a href=\"two.htm\">two</a><a href=\"three.htm\">three</a>"
-                          "<br><a href=\"blank.htm\"> </a>x<br><a href=\"pic.htm\"><img src=\"../images/p30.bmp\"></a> "
+    archive({{"runs.htm", "aa <a href=\"one.htm\">one one</a> <a href=\"two.htm\">two</a>"
+                          "<a href=\"three.htm\">three</a><br><a href=\"blank.htm\"> </a>x<br><a href=\"pic.htm\"><img src=\"../images/p30.bmp\"></a> "
                           "<a href=\"one.htm\">one</a><a href=\"one.htm\">again</a>"}});
     auto* v = open("runs.htm", 400, 100);
     struct tRun {
