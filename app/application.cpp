@@ -125,6 +125,8 @@ void cApplication::returnToMenu() {
 }
 
 void cApplication::handleEvent(cEvent& event) {
+    // A press of the mouse, wherever it lands, ends the keyboard's link focus.
+    if (event.what == evMouseDown) clearLinkFocus(*this);
     cDesktop::handleEvent(event);
     handleReadingEvent(*this, event);
     if (event.what == evMouseUp && event.button == 2) {

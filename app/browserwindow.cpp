@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/application.h"
 #include "app/commands.h"
 #include "app/picturebutton.h"
 #include "app/pageview.h"
@@ -64,6 +65,9 @@ void cBrowserWindow::draw() {
 }
 
 void cBrowserWindow::showCurrent() {
+    // A new page takes the keyboard's focus off the contents' links too (the
+    // new page view starts without one).
+    if (application && application->contentsView) application->contentsView->setFocusIndex(-1);
     lockRedraw();
     pageView->openPage(history->at<char>(historyIndex));
     pageView = static_cast<cPageView*>(first);

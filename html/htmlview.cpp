@@ -1,9 +1,11 @@
 // cHtmlView: wrapping lines into rows, drawing them from the scroll offset,
-// hit testing, the pointer over links and following them.
+// hit testing, the pointer over links and following them, the keyboard's
+// links and the frame around the focused one.
 #include "html/htmlview.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/collection.h"
 #include "graphics/font.h"
@@ -113,6 +115,14 @@ bool hitRow(cHtmlLine* line, const cHtmlRow& row, int32_t px, int32_t yd, cHtmlL
     }
     return false;
 }
+
+// Whether two elements' links lead to the same place.
+bool sameTarget(const cHtmlLink* a, const cHtmlLink* b) {
+    if (!a->href || !b->href) return a->href == b->href;
+    return std::strcmp(a->href, b->href) == 0;
+}
+
+int32_t clampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Whether a visible view in front of view, in any of its owners, holds the
 // screen point.
@@ -298,6 +308,13 @@ void cHtmlView::draw() {
             }
         }
     }
+    // The keyboard's link: a frame around its words, over the page.
+    for (const cRect& f : focusFrames(scrollY)) {
+        fillRect(f.left, f.top, f.right, f.top, linkColour);
+        fillRect(f.left, f.bottom, f.right, f.bottom, linkColour);
+        fillRect(f.left, f.top, f.left, f.bottom, linkColour);
+        fillRect(f.right, f.top, f.right, f.bottom, linkColour);
+    }
     // The hover link and the pointer follow what now stands under the mouse,
     // unless a view in front (a dialog over the page) covers it there: the
     // page is only being repainted behind it.
@@ -305,6 +322,150 @@ void cHtmlView::draw() {
     move.what = evMouseMove;
     getMousePosition(move.x, move.y);
     if (!coveredAt(this, cPoint{move.x, move.y})) handleEvent(move);
+}
+
+const std::vector<cHtmlLinkRun>& cHtmlView::links() {
+    if (linksFound) return linkRuns;
+    linksFound = true;
+    for (int32_t i = 0; i < lineCount(); ++i) {
+        cCollection* elements = lineAt(i)->elements;
+        const int32_t n = elements ? elements->count : 0;
+        int32_t k = 0;
+        while (k < n) {
+            const cHtmlElement* e = elements->at<cHtmlElement>(k);
+            if (!e->link) {
+                ++k;
+                continue;
+            }
+            // Every element of an anchor has its own copy of the link: a run
+            // goes on while the target stays the same.
+            bool word = !isSpaceElement(e);
+            int32_t end = k + 1;
+            for (; end < n; ++end) {
+                const cHtmlElement* f = elements->at<cHtmlElement>(end);
+                if (!f->link || !sameTarget(f->link, e->link)) break;
+                word = word || !isSpaceElement(f);
+            }
+            if (word) linkRuns.push_back(cHtmlLinkRun{i, k, end - k});
+            k = end;
+        }
+    }
+    return linkRuns;
+}
+
+cHtmlLink* cHtmlView::focusedLink() {
+    if (focus < 0 || focus >= static_cast<int32_t>(links().size())) return nullptr;
+    const cHtmlLinkRun& run = linkRuns[focus];
+    return lineAt(run.line)->elements->at<cHtmlElement>(run.first)->link;
+}
+
+bool cHtmlView::lineTopAt(int32_t scroll, int32_t line, int64_t& y) {
+    int32_t first = -1;
+    int32_t top = -1;
+    findLine(scroll, first, top);
+    if (first < 0 || line < first || line >= lineCount()) return false;
+    // As draw does: the first line at its measured top, the others right
+    // below the one before by the drawing rule.
+    y = static_cast<int64_t>(top) - scroll;
+    if (cacheLayout) {
+        const tLayout& l = cachedLayout();
+        y += static_cast<int64_t>(l.drawTop[line]) - l.drawTop[first];
+        return true;
+    }
+    std::vector<cHtmlRow> rows;
+    for (int32_t i = first; i < line; ++i) {
+        rows.clear();
+        drawingRows(lineAt(i), extentX + 1, 0, rows);
+        y += rowsHeight(rows);
+    }
+    return true;
+}
+
+std::vector<cRect> cHtmlView::linkFrames(int32_t index, int32_t scroll) {
+    std::vector<cRect> frames;
+    if (index < 0 || index >= static_cast<int32_t>(links().size())) return frames;
+    const cHtmlLinkRun run = linkRuns[index];
+    int64_t lineTop = 0;
+    if (!lineTopAt(scroll, run.line, lineTop)) return frames;
+    cHtmlLine* line = lineAt(run.line);
+    const std::vector<cHtmlRow> rows = lineRows(run.line);
+    const int64_t base = rows.empty() ? 0 : rows.front().top;
+    for (const cHtmlRow& row : rows) {
+        // The row's elements of the link: what its underline spans.
+        int64_t left = 0, right = -1;
+        int32_t height = 0;
+        bool any = false;
+        int64_t x = row.x;
+        for (int32_t k = row.first; k < row.first + row.count; ++k) {
+            const cHtmlElement* e = line->elements->at<cHtmlElement>(k);
+            if (k >= run.first && k < run.first + run.count) {
+                if (!any) left = x;
+                right = x + e->width - 1;
+                height = std::max(height, e->height);
+                any = true;
+            }
+            x += e->width;
+        }
+        if (!any) continue;
+        // Text cells keep their blank row at the top and the underline in
+        // their last row: the frame takes the top row and the row below the
+        // cells, and a column either side, kept inside the view's width.
+        const int64_t bottom = lineTop + (row.top - base) + row.height - 1;
+        const int64_t top = bottom - height + 1;
+        frames.push_back(cRect(clampToInt(std::max<int64_t>(left - 1, 0)), clampToInt(top),
+                               clampToInt(std::min<int64_t>(right + 1, extentX)), clampToInt(bottom + 1)));
+    }
+    return frames;
+}
+
+bool cHtmlView::linkShown(int32_t index) {
+    for (const cRect& f : linkFrames(index, scrollY))
+        if (f.top >= 0 && f.bottom <= extentY) return true;
+    return false;
+}
+
+int32_t cHtmlView::scrollForFocus() {
+    const int32_t lo = scrollBar->minValue;
+    const int32_t hi = scrollBar->maxValue;
+    const int32_t now = std::clamp(scrollY, lo, hi);
+    // The frames are whole in view just when the words inside them are.
+    const auto topIn = [](const std::vector<cRect>& f) { return !f.empty() && f.front().top >= 0; };
+    const auto bottomIn = [this](const std::vector<cRect>& f) { return !f.empty() && f.back().bottom <= extentY; };
+    std::vector<cRect> f = focusFrames(now);
+    if (topIn(f) && bottomIn(f)) return now;
+    // Otherwise the offset moves a pixel row at a time, the way the link
+    // lies, until its frames are whole in view, or their top reaches the top
+    // of the view when they are taller than it. Rows stand where draw puts
+    // them, which follows the offset by no simple formula, so they are looked at.
+    if (!topIn(f)) {
+        for (int32_t s = now; s > lo;) {
+            --s;
+            if (topIn(focusFrames(s))) return s;
+        }
+        return lo;
+    }
+    for (int32_t s = now; s < hi;) {
+        ++s;
+        f = focusFrames(s);
+        if (f.empty()) return s - 1;
+        if (bottomIn(f) || f.front().top <= 0) return s;
+    }
+    return hi;
+}
+
+void cHtmlView::setFocusIndex(int32_t index) {
+    const int32_t next = index >= 0 && index < static_cast<int32_t>(links().size()) ? index : -1;
+    if (next < 0 && focus < 0) return;
+    focus = next;
+    if (focus >= 0 && scrollBar) {
+        const int32_t s = scrollForFocus();
+        if (s != scrollY) {
+            // The bar tells the view, which then draws itself at the new offset.
+            scrollBar->setValue(s);
+            if (scrollY == s) return;
+        }
+    }
+    drawView();
 }
 
 cHtmlLink* cHtmlView::hitTest(int32_t px, int32_t py) {

@@ -30,7 +30,7 @@ const tKeyName keyNames[] = {
     {"backspace", 8, scanBackspace},                    {"up", 0, scanUp},          {"down", 0, scanDown},
     {"left", 0, scanLeft},    {"right", 0, scanRight},  {"home", 0, scanHome},      {"end", 0, scanEnd},
     {"pgup", 0, scanPgUp},    {"pgdn", 0, scanPgDn},    {"ins", 0, scanIns},        {"del", 0, scanDel},
-    {"shift-space", 0, scanShiftSpace},                 {"alt-left", 0, scanAltLeft},
+    {"shift-space", 0, scanShiftSpace},                 {"shift-tab", 0, scanTab},  {"alt-left", 0, scanAltLeft},
     {"alt-right", 0, scanAltRight},
     // Taken by the platform itself: it saves the screen, the program never sees it.
     {"print", screenshotCharCode, screenshotScanCode},

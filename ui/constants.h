@@ -50,6 +50,8 @@ enum : uint16_t {
     // The PC keyboard gives Shift-Space as a plain blank; the platform reports
     // it as 0 and the space bar's scan code, which no other key gives.
     kbShiftSpace = 0x3900,
+    // Shift-Tab: 0 and the Tab key's scan code, as the BIOS gives it.
+    kbShiftTab = 0x0F00,
 };
 
 // ---- view options (cView::options) and state (cView::state) ----

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -382,6 +383,95 @@ TEST_F(HtmlViewScreen, PastALineMeasuredTallerThanDrawnLinksAreFoundWhereTheyAre
     }
 }
 
+// The keyboard's links: a run of elements of one line with one target is one
+// link (the anchors' own copies of it notwithstanding), a link of nothing but
+// spaces is none, a picture is one; in reading order.
+TEST_F(HtmlViewScreen, KeyboardLinksAreRunsOfOneTargetInReadingOrder) {
+    archive({{"runs.htm", "aa <a href=\"one.htm\">one one</a> <a href=\"two.htm\">two</a>"
+                          "<a href=\"three.htm\">three</a><br><a href=\"blank.htm\"> </a>x<br><a href=\"pic.htm\"><img src=\"../images/p30.bmp\"></a> "
+                          "<a href=\"one.htm\">one</a><a href=\"one.htm\">again</a>"}});
+    auto* v = open("runs.htm", 400, 100);
+    struct tRun {
+        const char* href;
+        int32_t line, first, count;
+    };
+    const tRun want[] = {{"one.htm", 0, 2, 3}, {"two.htm", 0, 6, 1}, {"three.htm", 0, 7, 1}, {"pic.htm", 2, 0, 1},
+                         {"one.htm", 2, 2, 2}};
+    ASSERT_EQ(v->links().size(), std::size(want));
+    for (size_t k = 0; k < std::size(want); ++k) {
+        SCOPED_TRACE(k);
+        const cHtmlLinkRun r = v->links()[k];
+        EXPECT_EQ(r.line, want[k].line);
+        EXPECT_EQ(r.first, want[k].first);
+        EXPECT_EQ(r.count, want[k].count);
+        v->setFocusIndex(static_cast<int32_t>(k));
+        ASSERT_NE(v->focusedLink(), nullptr);
+        EXPECT_EQ(std::string(v->focusedLink()->href), std::string("ARTICLES\\") + want[k].href);
+    }
+    // "one one": the frame takes the cells' top row and the row below them,
+    // and a column either side of the three elements.
+    v->setFocusIndex(0);
+    const auto frames = v->focusFrames(0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(str(frames[0]), str(cRect(3 * cw - 1, 0, 10 * cw, 16)));
+    // The picture's row is as high as the picture, its words at its foot.
+    v->setFocusIndex(3);
+    EXPECT_EQ(str(v->focusFrames(0).at(0)), str(cRect(0, 32, 3, 32 + 30)));
+    // Outside the list, or -1: no focus.
+    for (int32_t index : {-1, 5, 99}) {
+        v->setFocusIndex(index);
+        EXPECT_EQ(v->focusIndex(), -1);
+        EXPECT_EQ(v->focusedLink(), nullptr);
+        EXPECT_TRUE(v->focusFrames(0).empty());
+    }
+}
+
+// A focused link outside the view is brought into it through the scroll bar,
+// just far enough; the frame is drawn around it and gone with the focus.
+TEST_F(HtmlViewScreen, FocusingALinkScrollsItIntoViewThroughTheBarAndFramesIt) {
+    std::string page = "<a href=\"near.htm\">near</a><br>";
+    for (int i = 0; i < 20; ++i) page += "line<br>";
+    page += "and <a href=\"far.htm\">far</a> away";
+    for (int i = 0; i < 10; ++i) page += "<br>more";
+    archive({{"far.htm", page}});
+    auto* bar = new cScrollBar(220, 20, 224, 119);
+    owner->insert(bar);
+    auto* v = open("far.htm", 200, 100, bar);
+    ASSERT_EQ(v->links().size(), 2u);
+    clearBuffer(paper);
+    v->setFocusIndex(1);
+    // The link's row (document rows 336 to 351) ends on the view's last row
+    // but one, the frame's lower edge on the last.
+    EXPECT_EQ(bar->value, 336 + 16 - 99);
+    EXPECT_EQ(v->scrollY, bar->value);
+    const auto frames = v->focusFrames(v->scrollY);
+    ASSERT_EQ(frames.size(), 1u);
+    const cRect f = frames[0];
+    EXPECT_EQ(str(f), str(cRect(4 * cw - 1, 99 - 16, 7 * cw, 99)));
+    // Drawn: its four edges whole in the link colour, which no letter gives.
+    auto edgesWhole = [&] {
+        return count(cRect(f.left, f.top, f.right, f.top), linkInk) == f.right - f.left + 1 &&
+               count(cRect(f.left, f.bottom, f.right, f.bottom), linkInk) == f.right - f.left + 1 &&
+               count(cRect(f.left, f.top, f.left, f.bottom), linkInk) == f.bottom - f.top + 1 &&
+               count(cRect(f.right, f.top, f.right, f.bottom), linkInk) == f.bottom - f.top + 1;
+    };
+    EXPECT_TRUE(edgesWhole());
+    // Back to the first link: the page goes back to its top.
+    v->setFocusIndex(0);
+    EXPECT_EQ(bar->value, 0);
+    EXPECT_EQ(v->scrollY, 0);
+    // Already in view: nothing moves.
+    bar->setValue(260);
+    v->setFocusIndex(1);
+    EXPECT_EQ(bar->value, 260);
+    // Gone with the focus, the page where it was.
+    const int32_t at = bar->value;
+    clearBuffer(paper);
+    v->setFocusIndex(-1);
+    EXPECT_EQ(bar->value, at);
+    EXPECT_FALSE(edgesWhole());
+}
+
 TEST_F(HtmlViewScreen, ABroadcastOfAnotherBarIsLeftAlone) {
     archive({{"long.htm", "aa<br>bb<br>cc<br>dd<br>ee<br>ff<br>gg<br>hh<br>ii"}});
     auto* mine = new cScrollBar(220, 20, 224, 119);
@@ -552,6 +642,28 @@ TEST_P(HtmlViewKeptLayout, GivesExactlyWhatWorkingItOutGives) {
     }
     // The grid found links wherever the page has any.
     EXPECT_EQ(links > 0, std::strcmp(c.page, "empty.htm") != 0);
+    // The keyboard's links, their frames and the pixels with a frame drawn.
+    ASSERT_EQ(kept->links().size(), fresh->links().size());
+    EXPECT_EQ(kept->links().empty(), std::strcmp(c.page, "empty.htm") == 0);
+    for (size_t k = 0; k < kept->links().size(); ++k) {
+        SCOPED_TRACE("link " + std::to_string(k));
+        const cHtmlLinkRun a = kept->links()[k], b = fresh->links()[k];
+        ASSERT_TRUE(a.line == b.line && a.first == b.first && a.count == b.count);
+        kept->setFocusIndex(static_cast<int32_t>(k));
+        fresh->setFocusIndex(static_cast<int32_t>(k));
+        for (int32_t s : scrolls) {
+            const auto fa = kept->focusFrames(s), fb = fresh->focusFrames(s);
+            ASSERT_EQ(fa.size(), fb.size()) << s;
+            for (size_t i = 0; i < fa.size(); ++i) ASSERT_EQ(str(fa[i]), str(fb[i])) << s;
+        }
+        kept->scrollY = fresh->scrollY = scrolls[k % scrolls.size()];
+        clearBuffer(paper);
+        kept->draw();
+        std::vector<uint16_t> a2(screenBuffer, screenBuffer + screenWidth() * screenHeight());
+        clearBuffer(paper);
+        fresh->draw();
+        ASSERT_TRUE(std::equal(a2.begin(), a2.end(), screenBuffer));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, HtmlViewKeptLayout,
