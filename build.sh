@@ -14,10 +14,12 @@ PACKAGES=(
   ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev
   desktop-file-utils dpkg-dev file groff-base lintian
 )
+# The web reader (./build.sh web) and its tests in a real browser.
+WEB_PACKAGES=(emscripten chromium python3)
 
 install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -25,7 +27,7 @@ install_packages() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
@@ -34,6 +36,18 @@ build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
+}
+
+# The web reader in build-web/site, with the sample issue of the native build.
+# Debian's emscripten runs its JavaScript optimiser with the first node on the
+# path, which must see Debian's Node.js modules.
+build_web() {
+  build build
+  local root=$PWD
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  emcmake cmake -S platform/web -B build-web/cmake -G Ninja \
+    -DKELMO_SITE_DIR="$root/build-web/site" -DKELMO_ISSUE_DIR="$root/build/magazine/issue" >/dev/null
+  cmake --build build-web/cmake -j "$(jobs)"
 }
 
 case "${1:-}" in
@@ -45,8 +59,8 @@ case "${1:-}" in
     exec ../../kelmo "$@"
     ;;
   test)
-    install_packages
-    build build
+    install_packages "${WEB_PACKAGES[@]}"
+    build_web
     ctest --test-dir build -j "$(jobs)" --output-on-failure
     # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
     build build-asan -DKELMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
@@ -56,13 +70,18 @@ case "${1:-}" in
     install_packages
     build build
     ;;
+  web)
+    install_packages "${WEB_PACKAGES[@]}"
+    build_web
+    echo "The site is in build-web/site: python3 -m http.server -d build-web/site"
+    ;;
   package)
     install_packages
     build build
     (cd build && cpack -G DEB)
     ;;
   *)
-    echo "usage: ./build.sh run [switches] | test | build | package" >&2
+    echo "usage: ./build.sh run [switches] | test | build | web | package" >&2
     exit 2
     ;;
 esac

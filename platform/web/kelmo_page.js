@@ -18,7 +18,7 @@
   const messageBox = document.getElementById("message");
 
   // The event kinds of cWebBackend.
-  const keyDown = 1, pointerMove = 2, buttonDown = 3, buttonUp = 4, wheel = 5;
+  const keyDown = 1, pointerMove = 2, buttonDown = 3, buttonUp = 4, wheel = 5, closeRequest = 6;
   // Modifier bits of platform/web/dom_keys.h.
   const domShift = 1, domCtrl = 2, domAlt = 4, domAltGraph = 8, domNumLock = 16;
   const stateFolder = "/state";
@@ -166,7 +166,23 @@
         localStorage.removeItem(statePrefix + name);
       }
   }
-  window.addEventListener("pagehide", () => persistState(session));
+  // Leaving the page is the window's close button: the reader ends as it
+  // does there, saving where it was, and its waits no longer give the
+  // browser a turn (the page has none left), so it gets to its end at once.
+  window.addEventListener("pagehide", () => {
+    const s = session;
+    if (!s || s.stopped) return;
+    if (!s.scripted) {
+      s.leaving = true;
+      s.events.push({ kind: closeRequest });
+      s.wake();
+    }
+    persistState(s);
+  });
+  // A page brought back from the browser's cache has a reader that ended.
+  window.addEventListener("pageshow", (e) => {
+    if (e.persisted && kelmo.state === "ended") location.reload();
+  });
 
   // ---- input ----
   function queue(event) {
@@ -350,6 +366,7 @@
       },
       wait(ms) {
         kelmo.waits++;
+        if (s.leaving) return Promise.resolve();
         const now = performance.now();
         if (now - s.persistedAt > 2000) {
           s.persistedAt = now;
@@ -435,6 +452,7 @@
     const s = {
       events: [],
       stopped: false,
+      leaving: false,
       scripted: scriptText !== null,
       resolve: null,
       timer: 0,

@@ -125,6 +125,10 @@ void cWebBackend::pump(bool keepClicksApart) {
                 if (pointer.buttons != before) buttonUnseen = true;
                 break;
             }
+            case closeRequest:
+                // The page is being left: as the window's close button.
+                requestClose();
+                break;
             case wheel:
                 // The wheel (and a swipe) turns into arrow keys, as in the window.
                 keyBuffer.putWheel(event[1]);

@@ -25,7 +25,8 @@ public:
     static constexpr int64_t refreshUs = 1000000 / 60;
 
     // The events the page queues (kelmo_page.js keeps the same numbers).
-    enum tEventKind : int32_t { noEvent = 0, keyDown = 1, pointerMove = 2, buttonDown = 3, buttonUp = 4, wheel = 5 };
+    enum tEventKind : int32_t { noEvent = 0, keyDown = 1, pointerMove = 2, buttonDown = 3, buttonUp = 4, wheel = 5,
+                                closeRequest = 6 };
 
     bool videoOpen(int width, int height) override;
     void videoClose() override;
