@@ -41,11 +41,17 @@ build() {
 # The web reader in build-web/site, with the sample issue of the native build.
 # Debian's emscripten runs its JavaScript optimiser with the first node on the
 # path, which must see Debian's Node.js modules.
+# With the audio part there (platform/web/audio.cmake and the script that
+# builds libopenmpt for the browser), the reader plays the music.
 build_web() {
   build build
-  local root=$PWD
+  local root=$PWD audio=(-DKELMO_WEB_AUDIO=OFF)
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-  emcmake cmake -S platform/web -B build-web/cmake -G Ninja \
+  if [ -f platform/web/audio.cmake ] && [ -f platform/web/build_libopenmpt.sh ]; then
+    bash platform/web/build_libopenmpt.sh "$root/build-web/libopenmpt"
+    audio=(-DKELMO_WEB_AUDIO=ON -DKELMO_LIBOPENMPT_DIR="$root/build-web/libopenmpt")
+  fi
+  emcmake cmake -S platform/web -B build-web/cmake -G Ninja "${audio[@]}" \
     -DKELMO_SITE_DIR="$root/build-web/site" -DKELMO_ISSUE_DIR="$root/build/magazine/issue" >/dev/null
   cmake --build build-web/cmake -j "$(jobs)"
 }

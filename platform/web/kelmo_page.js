@@ -32,6 +32,7 @@
     snaps: {}, // snapshot file -> base64 RGB as the canvas held it
     snapOrder: [],
     presents: 0, // rectangles put on the canvas
+    frames: 0, // frames the browser could show: the rectangles between its turns
     lastPresentAt: 0,
     firstPresentAt: 0,
     waits: 0,
@@ -357,6 +358,15 @@
         if (!kelmo.presents) kelmo.firstPresentAt = now;
         kelmo.presents++;
         kelmo.lastPresentAt = now;
+        // The rectangles put on before the browser next has its turn make
+        // one frame.
+        if (!s.frameOpen) {
+          s.frameOpen = true;
+          kelmo.frames++;
+          queueMicrotask(() => (s.frameOpen = false));
+        }
+        // The bench looks at each frame as it is put on the canvas.
+        if (window.kelmoOnPresent) window.kelmoOnPresent(context, now);
       },
       offerScreenshot() {
         canvas.toBlob((blob) => blob && download(blob, screenshotName()), "image/png");
@@ -446,6 +456,7 @@
     kelmo.status = null;
     kelmo.output = "";
     kelmo.runs++;
+    kelmo.startedAt = performance.now();
     canvas.hidden = true;
     messageBox.hidden = true;
     statusLine.hidden = false;
@@ -473,6 +484,7 @@
       if (s.stopped) return;
       persistState(s);
       kelmo.state = "ended";
+      kelmo.endedAt = performance.now();
       kelmo.status = status;
       if (!s.scripted || status !== 0) showMessage(kelmo.output.trim() || "The reader ended (status " + status + ").");
     };
