@@ -8,6 +8,8 @@ its DevTools protocol) against the site served from 127.0.0.1.
                   the canvas equals the native snapshot, byte for byte
   touch           a tap on a menu button opens its section, a swipe scrolls
                   as the wheel does, a long press goes back to the menu
+  keys            the browser's keys are the reader's (PgDn, F3, typing,
+                  Enter, Alt-Left); F12 offers the canvas as a PNG download
   badinput        a missing kelmo.dat, a damaged one and a dropped file that
                   is no archive each show the reader's own message in the page
   page            the canvas is scaled by whole multiples and letterboxed;
@@ -288,6 +290,85 @@ def case_badinput(opts):
         empty.close()
 
 
+# Keys as the browser sends them: (key, code, text, key code, modifiers).
+DOM_KEYS = {
+    "pgdn": ("PageDown", "PageDown", "", 34, 0),
+    "f3": ("F3", "F3", "", 114, 0),
+    "enter": ("Enter", "Enter", "\r", 13, 0),
+    "alt-left": ("ArrowLeft", "ArrowLeft", "", 37, 1),
+    "f12": ("F12", "F12", "", 123, 0),
+}
+
+
+def press(b, name):
+    key, code, text, vk, modifiers = DOM_KEYS[name]
+    down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code, windowsVirtualKeyCode=vk,
+                modifiers=modifiers)
+    if text:
+        down["text"] = text
+    b.call("Input.dispatchKeyEvent", **down)
+    b.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk, modifiers=modifiers)
+
+
+def type_text(b, text):
+    for ch in text:
+        code = "Key" + ch.upper() if ch.isalpha() else ""
+        b.call("Input.dispatchKeyEvent", type="keyDown", key=ch, code=code, text=ch)
+        b.call("Input.dispatchKeyEvent", type="keyUp", key=ch, code=code)
+
+
+def case_keys(opts):
+    """The keyboard of the page against the native reader's script keys: the
+    same DOS keys through the window's table."""
+    mode = 800
+    L = layout(mode)
+    native = Native(opts.binary, opts.issue)
+    site = browser.Site(opts.site)
+    b = browser.Chromium()
+    downloads = os.path.join(native.dir, "downloads")
+    os.makedirs(downloads)
+    try:
+        button = L["button"](0)
+        steps = [("pgdn", "key pgdn\n"), ("f3", "key f3\n"), ("text", "text kelmo\n"), ("enter", "key enter\n"),
+                 ("alt-left", "key alt-left\n")]
+        script = "wait 1000\nmove %d %d\nclick left\nwait 300\n" % button
+        for i, (name, command) in enumerate(steps):
+            script += command + "wait 300\nsnap key%d.png\n" % i
+        r = native.run(mode, script)
+        check(r.returncode == 0, "the native reader runs the key script")
+        width = SIZES[mode][0]
+        above_status = (0, 0, L["r"], L["b"] - 25)
+        b.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        open_page(b, site, "?mode=800&nosound", "window.kelmo && window.kelmo.presents > 0")
+        b.wait_for("performance.now() - window.kelmo.lastPresentAt > 500")
+        x, y = css_point(b, *button)
+        b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        for kind in ("mousePressed", "mouseReleased"):
+            b.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+        for i, (name, command) in enumerate(steps):
+            if name == "text":
+                type_text(b, "kelmo")
+            else:
+                press(b, name)
+            wait_canvas(b, native.snap("key%d.png" % i)[2], width, above_status,
+                        "the browser's %s is the reader's %s" % (name, command.strip()))
+        # The screenshot key: the canvas as a PNG download.
+        press(b, "f12")
+        deadline = time.monotonic() + browser.HANG
+        while not [n for n in os.listdir(downloads) if n.endswith(".png")] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        shots = [n for n in os.listdir(downloads) if n.endswith(".png")]
+        if check(len(shots) == 1 and shots[0].startswith("kelmo-"), "F12 offers the screenshot as a download: %s" % shots):
+            w, h, rgb = read_png_rgb(os.path.join(downloads, shots[0]))
+            expected = native.snap("key%d.png" % (len(steps) - 1))[2]
+            check((w, h) == SIZES[mode] and region(rgb, w, *above_status) == region(expected, w, *above_status),
+                  "the screenshot is the canvas")
+    finally:
+        b.close()
+        site.close()
+        native.close()
+
+
 def case_page(opts):
     site = browser.Site(opts.site)
     b = browser.Chromium(width=1700, height=1300)
@@ -331,7 +412,7 @@ def case_page(opts):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["scripted", "touch", "badinput", "page"])
+    parser.add_argument("case", choices=["scripted", "touch", "keys", "badinput", "page"])
     parser.add_argument("mode", nargs="?", type=int, choices=sorted(SIZES))
     parser.add_argument("--binary", required=True, help="the native reader")
     parser.add_argument("--issue", required=True, help="the native build's issue folder")
@@ -348,6 +429,8 @@ def main():
         case_scripted(opts, opts.mode)
     elif opts.case == "touch":
         case_touch(opts)
+    elif opts.case == "keys":
+        case_keys(opts)
     elif opts.case == "badinput":
         case_badinput(opts)
     else:
