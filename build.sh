@@ -15,7 +15,7 @@ PACKAGES=(
   desktop-file-utils dpkg-dev file groff-base lintian
 )
 # The web reader (./build.sh web) and its tests in a real browser.
-WEB_PACKAGES=(emscripten chromium python3)
+WEB_PACKAGES=(emscripten chromium firefox-esr python3)
 
 install_packages() {
   local missing=()

@@ -8,10 +8,13 @@
 2. Navigation start to the first main-menu frame on the canvas, the site
    served from 127.0.0.1 (goal 500 ms).
 3. A link click: in the page, from the mouse release to the frame that
-   shows the linked page with "Ready"; beside it the same link followed by
-   the reader compiled to WebAssembly and natively, each on the headless
-   backend (the wall time of a scripted run with the click, less the same
-   run without it). Goal: the browser at most 3x the native figure.
+   shows the linked page with "Ready", against the native figure of
+   bench/reader_bench (mouse release over a link to "Ready", in process,
+   the issue's largest page); beside them a page change by the reader
+   compiled to WebAssembly and natively, each on the headless backend (the
+   wall time of a scripted run that follows the link and goes back 100
+   times, less the same run without the clicks, over 200: near the noise of
+   a whole run). Goal: the browser at most 3x the native figure.
 4. Idle on the main menu: the browser's renderer, GPU and utility (audio)
    processes' processor time over a stretch of sitting still, from /proc,
    as a share of one core (goal 3 %), and the frames put on the canvas
@@ -230,9 +233,18 @@ def main():
         med(click_to_ready), max(click_to_ready)))
     print("a page change on the headless backend: WebAssembly %.3f ms, native %.3f ms (median of %d runs)" % (
         med(wasm_link), med(native_link), len(native_link)))
-    ratio = med(wasm_link) / med(native_link) if med(native_link) > 0 else float("inf")
-    print("the page change in WebAssembly against native: %.2fx (goal at most 3x); the click in the page "
-          "adds the browser's input and the frame's wait for the display's refresh" % ratio)
+    # The native figure of the reader's own bench: mouse release over a
+    # link to "Ready", in process on the headless backend.
+    reader_bench = os.path.join(opts.build, "bench", "reader_bench")
+    if os.access(reader_bench, os.X_OK):
+        out = subprocess.run([reader_bench, issue, "5"], capture_output=True, text=True).stdout
+        line = next((l for l in out.splitlines() if l.startswith('link to "Ready", largest page')), "")
+        found = re.search(r"median\s+([0-9.]+) ms", line)
+        if found:
+            native_ms = float(found.group(1))
+            print("native, reader_bench: %s" % line)
+            print("page click to \"Ready\" against that native figure: %.1fx (goal at most 3x)" % (
+                med(click_to_ready) / native_ms))
     print("idle on the menu: renderer + GPU + utility processes %.2f %% of a core (goal 3 %%), "
           "%.2f frames a second on the canvas (the two clocks of the status line)" % (med(idle_share), med(idle_frames)))
 

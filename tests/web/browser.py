@@ -213,3 +213,68 @@ class Chromium:
             self.process.kill()
             self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+FIREFOX = os.environ.get("KELMO_FIREFOX", "/usr/bin/firefox-esr")
+
+
+class Firefox:
+    """A headless Firefox of its own (a fresh profile), one page, driven
+    over WebDriver BiDi: the calls of Chromium that the tests share."""
+
+    def __init__(self, width=1280, height=900):
+        self.profile = tempfile.mkdtemp(prefix="kelmo-firefox-")
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        self.process = subprocess.Popen(
+            [FIREFOX, "--headless", "--no-remote", "--profile", self.profile, "--remote-debugging-port=%d" % port,
+             "--window-size=%d,%d" % (width, height)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + HANG
+        while True:
+            try:
+                self.ws = WebSocket("ws://127.0.0.1:%d/session" % port)
+                break
+            except (OSError, ConnectionError):
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    raise RuntimeError("firefox did not start")
+                time.sleep(0.1)
+        self.next_id = 0
+        self.call("session.new", capabilities={})
+        self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.receive())
+            if message.get("id") == my_id:
+                if message.get("type") == "error":
+                    raise RuntimeError("%s: %s" % (method, message))
+                return message.get("result", {})
+
+    def evaluate(self, expression):
+        result = self.call("script.evaluate", expression=expression, target={"context": self.context},
+                           awaitPromise=False, serializationOptions={"maxObjectDepth": 2})
+        if result.get("type") == "exception":
+            raise RuntimeError("in the page: %s" % json.dumps(result)[:2000])
+        value = result["result"]
+        if value["type"] == "array":
+            return [v.get("value") for v in value["value"]]
+        return value.get("value")
+
+    def navigate(self, url):
+        self.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
+
+    wait_for = Chromium.wait_for
+
+    def close(self):
+        self.ws.close()
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)

@@ -12,6 +12,8 @@ its DevTools protocol) against the site served from 127.0.0.1.
                   Enter, Alt-Left); F12 offers the canvas as a PNG download
   badinput        a missing kelmo.dat, a damaged one and a dropped file that
                   is no archive each show the reader's own message in the page
+  firefox         the main menu and a section in Firefox (firefox-esr,
+                  over WebDriver BiDi) equal the native snapshots
   page            the canvas is scaled by whole multiples and letterboxed;
                   the continue state outlives the page (localStorage)
 
@@ -369,6 +371,40 @@ def case_keys(opts):
         native.close()
 
 
+def case_firefox(opts):
+    """Firefox too: the main menu and a section, scripted, equal the native
+    snapshots."""
+    if not os.access(browser.FIREFOX, os.X_OK):
+        print("skipped: no %s" % browser.FIREFOX)
+        return 77
+    mode = 800
+    L = layout(mode)
+    script = "wait 1000\nmove %d %d\nsnap menu.png\nmove %d %d\nclick left\nwait 200\nsnap section.png\n" % (
+        L["away"] + L["button"](3))
+    native = Native(opts.binary, opts.issue)
+    folder = served_folder(opts.site, {"firefox.txt": script})
+    site = browser.Site(folder)
+    b = None
+    try:
+        r = native.run(mode, script)
+        check(r.returncode == 0, "the native reader runs the script")
+        b = browser.Firefox()
+        open_page(b, site, "?mode=%d&nosound&script=firefox.txt" % mode)
+        check(b.evaluate("window.kelmo.status") == 0, "Firefox's run ends with status 0")
+        for name in snap_names(script):
+            width, height, expected = native.snap(name)
+            got = snap_rgb(b, name)
+            check(got == expected, "Firefox's canvas at %s equals the native snapshot (%s)" % (
+                name, "equal" if got == expected else first_difference(expected, got or b"", width)))
+    finally:
+        if b:
+            b.close()
+        site.close()
+        shutil.rmtree(folder, ignore_errors=True)
+        native.close()
+    return None
+
+
 def case_page(opts):
     site = browser.Site(opts.site)
     b = browser.Chromium(width=1700, height=1300)
@@ -412,7 +448,7 @@ def case_page(opts):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["scripted", "touch", "keys", "badinput", "page"])
+    parser.add_argument("case", choices=["scripted", "touch", "keys", "badinput", "page", "firefox"])
     parser.add_argument("mode", nargs="?", type=int, choices=sorted(SIZES))
     parser.add_argument("--binary", required=True, help="the native reader")
     parser.add_argument("--issue", required=True, help="the native build's issue folder")
@@ -431,6 +467,9 @@ def main():
         case_touch(opts)
     elif opts.case == "keys":
         case_keys(opts)
+    elif opts.case == "firefox":
+        if case_firefox(opts) == 77:
+            return 77
     elif opts.case == "badinput":
         case_badinput(opts)
     else:
