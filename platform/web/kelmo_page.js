@@ -531,9 +531,14 @@
     const scriptUrl = params.get("script");
     const [files, scriptText] = await Promise.all([
       fetchIssue(),
-      scriptUrl ? fetch(new URL(scriptUrl, location.href), { cache: "no-cache" }).then((r) => (r.ok ? r.text() : "")) : null,
+      scriptUrl ? fetchBytes(new URL(scriptUrl, location.href)) : null,
     ]);
-    start(files, scriptText);
+    if (scriptUrl && !scriptText) {
+      kelmo.state = "ended";
+      showMessage("The script " + scriptUrl + " could not be read.");
+      return;
+    }
+    start(files, scriptText ? new TextDecoder().decode(scriptText) : null);
   }
   begin();
 })();

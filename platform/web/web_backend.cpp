@@ -82,8 +82,9 @@ void cWebBackend::videoUpdate(int left, int top, int right, int bottom) {
     if (right >= width) right = width - 1;
     if (bottom >= height) bottom = height - 1;
     if (left > right || top > bottom) return;
+    // Kept for the next poll: the canvas is shown only when the browser has
+    // its turn, so what is drawn until then goes in one frame.
     dirty.add({left, top, right, bottom});
-    render(false);
 }
 
 void cWebBackend::render(bool now) {
