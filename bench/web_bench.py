@@ -179,8 +179,7 @@ def main():
                 page_files = [f for f in files if f.replace("%23", "#") not in ISSUE_FILES]
                 downloaded.append(sum(gzip_size(os.path.join(site_dir, f or "index.html")) for f in page_files))
                 # Idle on the menu: once the start-up is over, a stretch of nothing.
-                b.wait_for("performance.now() - window.kelmo.lastPresentAt > 1500 || "
-                           "performance.now() - window.kelmoBench.menu > 3000")
+                b.wait_for("window.kelmo.idle")
                 time.sleep(1.5)
                 profile = b.pid()
                 presents0 = b.evaluate("window.kelmo.frames")
@@ -196,15 +195,15 @@ def main():
                 b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
                 b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
                 b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
-                b.wait_for("performance.now() - window.kelmo.lastPresentAt > 300")
+                b.wait_for("window.kelmo.idle")
                 b.call("Input.dispatchKeyEvent", type="keyDown", key="PageDown", code="PageDown",
                        windowsVirtualKeyCode=34)
                 b.call("Input.dispatchKeyEvent", type="keyUp", key="PageDown", code="PageDown",
                        windowsVirtualKeyCode=34)
-                b.wait_for("performance.now() - window.kelmo.lastPresentAt > 300")
+                b.wait_for("window.kelmo.idle")
                 x, y = web_test.css_point(b, *link)
                 b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
-                b.wait_for("performance.now() - window.kelmo.lastPresentAt > 300")
+                b.wait_for("window.kelmo.idle")
                 b.evaluate("window.kelmoBench.releasedAt = 0")
                 b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
                 b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)

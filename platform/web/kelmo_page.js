@@ -21,6 +21,7 @@
   const keyDown = 1, pointerMove = 2, buttonDown = 3, buttonUp = 4, wheel = 5, closeRequest = 6;
   // Modifier bits of platform/web/dom_keys.h.
   const domShift = 1, domCtrl = 2, domAlt = 4, domAltGraph = 8, domNumLock = 16;
+  const longIdleWaitMs = 50; // cWebBackend::longIdleWaitMs
   const stateFolder = "/state";
   const statePrefix = "kelmo-state/";
   const issueFiles = ["kelmo.dat", "kelmo#1.it", "kelmo#2.it"];
@@ -36,6 +37,9 @@
     lastPresentAt: 0,
     firstPresentAt: 0,
     waits: 0,
+    // The reader has gone a while without news: its polls wait long (the
+    // window backend's long idle wait), and nothing is queued for it.
+    idle: false,
     runs: 0,
   });
 
@@ -189,6 +193,7 @@
   function queue(event) {
     if (!session || session.stopped || session.scripted) return;
     session.events.push(event);
+    kelmo.idle = false;
     session.wake();
   }
 
@@ -376,6 +381,7 @@
       },
       wait(ms) {
         kelmo.waits++;
+        kelmo.idle = ms >= longIdleWaitMs && s.events.length === 0;
         if (s.leaving) return Promise.resolve();
         const now = performance.now();
         if (now - s.persistedAt > 2000) {

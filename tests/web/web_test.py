@@ -212,7 +212,7 @@ def case_touch(opts):
         open_page(b, site, "?mode=800&nosound", "window.kelmo && window.kelmo.presents > 0")
         # The pointer goes where the tap is, so the menu is compared with the
         # pointer away: the menu is there when the canvas is still.
-        b.wait_for("window.kelmo.presents > 0 && performance.now() - window.kelmo.lastPresentAt > 500")
+        b.wait_for("window.kelmo.idle")
         x, y = css_point(b, *button)
         touch(b, "touchStart", [(x, y)])
         touch(b, "touchEnd", [])
@@ -342,7 +342,7 @@ def case_keys(opts):
         above_status = (0, 0, L["r"], L["b"] - 25)
         b.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
         open_page(b, site, "?mode=800&nosound", "window.kelmo && window.kelmo.presents > 0")
-        b.wait_for("performance.now() - window.kelmo.lastPresentAt > 500")
+        b.wait_for("window.kelmo.idle")
         x, y = css_point(b, *button)
         b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
         for kind in ("mousePressed", "mouseReleased"):
@@ -423,19 +423,19 @@ def case_page(opts):
         # close button); the state is in the browser's storage, and a new
         # page continues from it.
         L = layout(640)
-        b.wait_for("performance.now() - window.kelmo.lastPresentAt > 500")
+        b.wait_for("window.kelmo.idle")
         x, y = css_point(b, *L["button"](2))
         b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
         for kind in ("mousePressed", "mouseReleased"):
             b.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
-        b.wait_for("performance.now() - window.kelmo.lastPresentAt > 500")
+        b.wait_for("window.kelmo.idle")
         w, h, section = canvas_rgb(b)
         b.navigate("about:blank")
         b.wait_for("location.href == 'about:blank'")
         open_page(b, site, "?mode=640&nosound", "window.kelmo && window.kelmo.presents > 0")
         stored = b.evaluate("Object.keys(localStorage).filter(k => k.startsWith('kelmo-state/'))")
         check(len(stored) == 1, "the continue state is kept in the browser's storage: %s" % stored)
-        b.wait_for("performance.now() - window.kelmo.lastPresentAt > 500")
+        b.wait_for("window.kelmo.idle")
         # The pointer where it was when the section was left.
         b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
         b.call("Input.dispatchKeyEvent", type="keyDown", key="c", code="KeyC", text="c", windowsVirtualKeyCode=67)
