@@ -8,6 +8,10 @@
 // backend's virtual clock; each snap is put on the canvas and kept in
 // window.kelmo.snaps). window.kelmo tells whoever drives the page (the tests,
 // the bench) how the run goes.
+//
+// The music is the audio part's (kelmo_audio.js, loaded before this file
+// when the reader is built with it): while window.kelmoAudio is not there the
+// reader starts with /nosound.
 "use strict";
 
 (function () {
@@ -134,12 +138,16 @@
   // ---- the continue state, in the browser's storage ----
   function restoreState(FS) {
     FS.mkdirTree(stateFolder + "/kelmo");
-    for (let i = 0; i < localStorage.length; ++i) {
-      const key = localStorage.key(i);
-      if (!key.startsWith(statePrefix)) continue;
-      const name = key.slice(statePrefix.length);
-      if (!/^[A-Za-z0-9._-]+$/.test(name)) continue;
-      FS.writeFile(stateFolder + "/kelmo/" + name, localStorage.getItem(key));
+    try {
+      for (let i = 0; i < localStorage.length; ++i) {
+        const key = localStorage.key(i);
+        if (!key.startsWith(statePrefix)) continue;
+        const name = key.slice(statePrefix.length);
+        if (!/^issue-[0-9a-f]+\.txt$/.test(name)) continue;
+        FS.writeFile(stateFolder + "/kelmo/" + name, localStorage.getItem(key));
+      }
+    } catch (e) {
+      // No storage (a private window that refuses it): no place to continue from.
     }
   }
 
@@ -168,7 +176,9 @@
     for (const name of Array.from(s.stamps.keys()))
       if (!seen.has(name)) {
         s.stamps.delete(name);
-        localStorage.removeItem(statePrefix + name);
+        try {
+          localStorage.removeItem(statePrefix + name);
+        } catch (e) {}
       }
   }
   // Leaving the page is the window's close button: the reader ends as it
