@@ -15,14 +15,13 @@ PACKAGES=(
   desktop-file-utils dpkg-dev file groff-base lintian
   debhelper appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
 )
-# For the browser: the compiler, and the browser and Python of its tests.
-WEB_PACKAGES=(emscripten chromium python3)
+# The web reader (./build.sh web) and its tests in a real browser.
+WEB_PACKAGES=(emscripten chromium firefox-esr python3)
 
 # Installs what is missing of the lists given (PACKAGES by default).
 install_packages() {
   local missing=()
-  [ $# -eq 0 ] && set -- "${PACKAGES[@]}"
-  for p in "$@"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -30,7 +29,7 @@ install_packages() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
@@ -39,6 +38,25 @@ build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
+}
+
+# The web reader in build-web/site, with the sample issue of the native build.
+# Debian's emscripten runs its JavaScript optimiser with the first node on the
+# path, which must see Debian's Node.js modules.
+# With the audio part there (platform/web/audio.cmake and the script that
+# builds libopenmpt for the browser), the reader plays the music.
+build_web() {
+  local root=$PWD audio=(-DKELMO_WEB_AUDIO=OFF)
+  # The native build's web audio test shares libopenmpt for the browser.
+  build build -DKELMO_WEB_LIBOPENMPT_DIR="$root/build-web/libopenmpt"
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  if [ -f platform/web/audio.cmake ] && [ -f platform/web/build_libopenmpt.sh ]; then
+    bash platform/web/build_libopenmpt.sh "$root/build-web/libopenmpt"
+    audio=(-DKELMO_WEB_AUDIO=ON -DKELMO_LIBOPENMPT_DIR="$root/build-web/libopenmpt")
+  fi
+  emcmake cmake -S platform/web -B build-web/cmake -G Ninja "${audio[@]}" \
+    -DKELMO_SITE_DIR="$root/build-web/site" -DKELMO_ISSUE_DIR="$root/build/magazine/issue" >/dev/null
+  cmake --build build-web/cmake -j "$(jobs)"
 }
 
 case "${1:-}" in
@@ -53,8 +71,8 @@ case "${1:-}" in
     exec ../../kelmo "$@"
     ;;
   test)
-    install_packages "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-    build build
+    install_packages "${WEB_PACKAGES[@]}"
+    build_web
     ctest --test-dir build -j "$(jobs)" --output-on-failure
     # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
     build build-asan -DKELMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
@@ -63,6 +81,11 @@ case "${1:-}" in
   build)
     install_packages
     build build
+    ;;
+  web)
+    install_packages "${WEB_PACKAGES[@]}"
+    build_web
+    echo "The site is in build-web/site: python3 -m http.server -d build-web/site"
     ;;
   package)
     # debhelper builds the packages from a copy of the sources in build-deb/
@@ -76,7 +99,7 @@ case "${1:-}" in
     ls build-deb/*.deb
     ;;
   *)
-    echo "usage: ./build.sh run [switches] | test | build | package" >&2
+    echo "usage: ./build.sh run [switches] | test | build | web | package" >&2
     exit 2
     ;;
 esac
