@@ -46,6 +46,9 @@
     // window backend's long idle wait), and nothing is queued for it.
     idle: false,
     runs: 0,
+    // The running reader's music (Module.kelmoAudio: its context and the
+    // analyser before the speakers), or null without it.
+    audio: () => (session && session.module && session.module.kelmoAudio) || null,
   });
 
   let session = null; // the running reader's connection to the page
@@ -513,10 +516,10 @@
       canvas,
       arguments: readerArguments(),
       print,
-      printErr: (text) => {
-        print(text);
-        console.warn(text);
-      },
+      // The reader's standard output is what the page shows, as a terminal
+      // would; its standard error (the reasons of the desktop program, such
+      // as where an installed issue would be) goes to the console.
+      printErr: (text) => console.warn(text),
       kelmoPngWritten: (path, base, width, height) => page.pngWritten(path, s.module.HEAPU16, base >> 1, width, height),
       preRun: [
         (module) => {

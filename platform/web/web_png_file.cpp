@@ -44,8 +44,8 @@ void chunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
-bool writePng565(const std::string& path, const uint16_t* pixels, int width, int height) {
-    if (!pixels || width <= 0 || height <= 0) return false;
+// The PNG of the pixels, as bytes.
+static std::string encodePng(const uint16_t* pixels, int width, int height) {
     std::string raw;
     raw.reserve(static_cast<size_t>(width * 3 + 1) * height);
     for (int y = 0; y < height; ++y) {
@@ -85,10 +85,20 @@ bool writePng565(const std::string& path, const uint16_t* pixels, int width, int
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", z);
     chunk(png, "IEND", "");
+    return png;
+}
 
+bool writePng565(std::FILE* file, const uint16_t* pixels, int width, int height) {
+    if (!file || !pixels || width <= 0 || height <= 0) return false;
+    const std::string png = encodePng(pixels, width, height);
+    return std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+}
+
+bool writePng565(const std::string& path, const uint16_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    bool ok = writePng565(file, pixels, width, height);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         ::unlink(path.c_str());

@@ -16,6 +16,9 @@ its DevTools protocol) against the site served from 127.0.0.1.
                   over WebDriver BiDi) equal the native snapshots
   page            the canvas is scaled by whole multiples and letterboxed;
                   the continue state outlives the page (localStorage)
+  music           silent with the "click for sound" hint until the first
+                  click; then the analyser before the speakers hears the
+                  first song, key 2 the second and key 1 the first again
 
 Exit status 0 passed, 1 failed, 77 skipped (no site or no browser)."""
 
@@ -299,6 +302,8 @@ DOM_KEYS = {
     "enter": ("Enter", "Enter", "\r", 13, 0),
     "alt-left": ("ArrowLeft", "ArrowLeft", "", 37, 1),
     "f12": ("F12", "F12", "", 123, 0),
+    "1": ("1", "Digit1", "1", 49, 0),
+    "2": ("2", "Digit2", "2", 50, 0),
 }
 
 
@@ -446,9 +451,92 @@ def case_page(opts):
         site.close()
 
 
+# The page's music as its analyser hears it: the level now, and the spectrum
+# averaged over two seconds (resolved as a promise).
+LEVEL_NOW = """(() => {
+  const audio = window.kelmo.audio();
+  if (!audio || !audio.analyser) return null;
+  const a = audio.analyser, wave = new Float32Array(a.fftSize);
+  a.getFloatTimeDomainData(wave);
+  let sum = 0;
+  for (const v of wave) sum += v * v;
+  const hint = document.getElementById("kelmo-sound-hint");
+  return {state: audio.context ? audio.context.state : "none", rms: Math.sqrt(sum / wave.length),
+          hint: !!(hint && !hint.hidden && hint.getClientRects().length > 0)};
+})()"""
+SPECTRUM = """new Promise((done) => {
+  const a = window.kelmo.audio().analyser, bins = new Float32Array(a.frequencyBinCount);
+  const sum = new Float64Array(64);
+  let taken = 0;
+  const take = () => {
+    a.getFloatFrequencyData(bins);
+    // 64 bands of equal width up to 5.5 kHz, in linear power.
+    const top = Math.floor(bins.length / 4);
+    for (let i = 0; i < top; i++) sum[Math.floor(i * 64 / top)] += Math.pow(10, bins[i] / 10);
+    if (++taken < 40) setTimeout(take, 50); else done(Array.from(sum, (v) => 10 * Math.log10(v / taken + 1e-12)));
+  };
+  take();
+})"""
+LEVEL = 0.01
+
+
+def wait_level(b, test, what):
+    deadline = time.monotonic() + browser.HANG
+    while True:
+        m = b.evaluate(LEVEL_NOW)
+        if m is not None and test(m):
+            return m
+        if time.monotonic() > deadline:
+            check(False, "%s (last: %s)" % (what, m))
+            return m
+        time.sleep(0.05)
+
+
+def distance(a, b):
+    return sum((x - y) ** 2 for x, y in zip(a, b)) ** 0.5
+
+
+def case_music(opts):
+    """The music of the reader in the page: the kit, its Web Audio output and
+    libopenmpt, heard through the analyser between the output and the
+    speakers, as a reader hears it."""
+    mode = 800
+    L = layout(mode)
+    site = browser.Site(opts.site)
+    b = browser.Chromium()
+    try:
+        open_page(b, site, "?mode=800", "window.kelmo && window.kelmo.presents > 0")
+        b.wait_for("window.kelmo.idle")
+        if not check(b.evaluate(LEVEL_NOW) is not None, "the reader in the page was built with its music"):
+            return
+        m = b.evaluate(LEVEL_NOW)
+        check(m["state"] != "running" and m["rms"] == 0, "no sound before the first click: %s" % m)
+        check(m["hint"], "the \"click for sound\" hint stands in the page until then")
+        x, y = css_point(b, *L["away"])
+        b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        for kind in ("mousePressed", "mouseReleased"):
+            b.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+        m = wait_level(b, lambda m: m["state"] == "running" and m["rms"] > LEVEL, "the first click starts the music")
+        check(not m["hint"], "the hint is gone once the music plays")
+        # Each song from its beginning, two seconds of it: the first, the
+        # second (key 2), the first again (key 1).
+        heard = {}
+        for key, name in (("1", "first"), ("2", "second"), ("1", "first again")):
+            press(b, key)
+            wait_level(b, lambda m: m["rms"] > LEVEL, "the %s song plays" % name)
+            heard[name] = b.evaluate(SPECTRUM, await_promise=True)
+        same = distance(heard["first"], heard["first again"])
+        other = distance(heard["first"], heard["second"])
+        print("  spectra: first against first again %.1f dB, against the second %.1f dB" % (same, other))
+        check(other > 2 * same and other > 20, "key 2 plays another song, key 1 the first again")
+    finally:
+        b.close()
+        site.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["scripted", "touch", "keys", "badinput", "page", "firefox"])
+    parser.add_argument("case", choices=["scripted", "touch", "keys", "badinput", "page", "firefox", "music"])
     parser.add_argument("mode", nargs="?", type=int, choices=sorted(SIZES))
     parser.add_argument("--binary", required=True, help="the native reader")
     parser.add_argument("--issue", required=True, help="the native build's issue folder")
@@ -472,6 +560,8 @@ def main():
             return 77
     elif opts.case == "badinput":
         case_badinput(opts)
+    elif opts.case == "music":
+        case_music(opts)
     else:
         case_page(opts)
     if failures:
