@@ -86,20 +86,21 @@
   }
 
   // 5-6-5 pixels from the reader's frame into the image, then onto the canvas.
+  // Every 5-6-5 pixel as the canvas's RGBA word (bytes R, G, B, A in
+  // memory), each part widened by repeating its top bits.
+  const rgba = new Uint32Array(65536);
+  for (let p = 0; p < 65536; ++p) {
+    const r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    rgba[p] = (0xFF000000 | (((b << 3) | (b >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((r << 3) | (r >> 2))) >>> 0;
+  }
+
   function putRect(heap, base, stride, left, top, w, h) {
-    const data = image.data;
+    const words = new Uint32Array(image.data.buffer);
     const width = image.width;
     for (let y = top; y < top + h; ++y) {
       let from = base + y * stride + left;
-      let to = (y * width + left) * 4;
-      for (let x = 0; x < w; ++x) {
-        const p = heap[from++];
-        const r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-        data[to] = (r << 3) | (r >> 2);
-        data[to + 1] = (g << 2) | (g >> 4);
-        data[to + 2] = (b << 3) | (b >> 2);
-        to += 4;
-      }
+      let to = y * width + left;
+      for (let x = 0; x < w; ++x) words[to++] = rgba[heap[from++]];
     }
     context.putImageData(image, 0, 0, left, top, w, h);
   }

@@ -209,7 +209,11 @@ bool cWebBackend::keyWaiting() {
     if (!buttonUnseen) pump(true);
     deliverCloseRequest(keyBuffer);
     const bool waiting = !keyBuffer.empty();
-    idle(waiting);
+    // A change of the mouse not yet returned is news too: the program asks
+    // for it right after the keys, so this poll does not wait.
+    const bool mouseNews = buttonUnseen || !mouseSeen || pointer.x != seenX || pointer.y != seenY ||
+                           pointer.buttons != seenButtons;
+    idle(waiting || mouseNews);
     return waiting;
 }
 

@@ -18,7 +18,11 @@ class cWebBackend : public cBackend {
 public:
     // As in the window: polls in a row that found nothing before a poll
     // waits, and how long; a change reaches the canvas at most once a refresh.
-    static constexpr int idlePollsBeforeWait = 4;
+    // After a poll with news, the desktop's idle pass polls the keys and the
+    // mouse once for each of its idle objects (the clock and the timer)
+    // before the program gets the event: those four polls must not wait, or
+    // every click reaches the page a browser timer late.
+    static constexpr int idlePollsBeforeWait = 8;
     static constexpr int idleWaitMs = 5;
     static constexpr int longIdlePolls = 50;
     static constexpr int longIdleWaitMs = 50;
