@@ -346,22 +346,39 @@ bool writeBytes(const fs::path& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-// Runs a subcommand with the arguments given, its standard output into a file.
-int runCaptured(int (*command)(int, char**), std::vector<std::string> args, const fs::path& capture) {
+// Runs a subcommand with the arguments given, its standard output and error into two files.
+int runCaptured(int (*command)(int, char**), std::vector<std::string> args, const fs::path& out, const fs::path& err) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::fflush(stdout);
-    const int saved = ::dup(1);
-    const int fd = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (saved < 0 || fd < 0) return command(static_cast<int>(args.size()), argv.data());
-    ::dup2(fd, 1);
-    ::close(fd);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool captured = savedOut >= 0 && savedErr >= 0 && outFd >= 0 && errFd >= 0;
+    if (captured) {
+        ::dup2(outFd, 1);
+        ::dup2(errFd, 2);
+    }
+    if (outFd >= 0) ::close(outFd);
+    if (errFd >= 0) ::close(errFd);
     const int status = command(static_cast<int>(args.size()), argv.data());
     std::fflush(stdout);
-    ::dup2(saved, 1);
-    ::close(saved);
+    std::fflush(stderr);
+    if (captured) {
+        ::dup2(savedOut, 1);
+        ::dup2(savedErr, 2);
+    }
+    if (savedOut >= 0) ::close(savedOut);
+    if (savedErr >= 0) ::close(savedErr);
     return status;
+}
+
+// What a captured run wrote to its standard error, passed on.
+void passOn(const fs::path& err) {
+    std::string text, why;
+    if (readFile(err, text, why)) std::fputs(text.c_str(), stderr);
 }
 
 // Puts a file the build made in place through the tool's safe output.
@@ -488,14 +505,16 @@ int kelmodatBuild(int argc, char** argv) {
         shownOf[(issue / name).string()] = from.string();
     }
     const fs::path staged = issue / "kelmo.dat";
-    const fs::path packLog = scratch.path / "pack.txt", verifyLog = scratch.path / "verify.txt";
-    if (runCaptured(kelmodatPack, {tree.string(), "-o", staged.string()}, packLog) != 0) {
+    const fs::path packLog = scratch.path / "pack.txt", verifyLog = scratch.path / "verify.txt",
+                   errLog = scratch.path / "stderr.txt";
+    if (runCaptured(kelmodatPack, {tree.string(), "-o", staged.string()}, packLog, errLog) != 0) {
+        passOn(errLog);
         kelmodat::error("build: %s: no archive written", srcArg);
         return 1;
     }
     std::vector<std::string> verifyArgs = {staged.string()};
     if (strict) verifyArgs.insert(verifyArgs.begin(), "--strict");
-    const int verified = runCaptured(kelmodatVerify, verifyArgs, verifyLog);
+    const int verified = runCaptured(kelmodatVerify, verifyArgs, verifyLog, errLog);
     // Each line "error: WHERE: TEXT" names a member (and line): it is told as the source file.
     std::ifstream log(verifyLog);
     std::string line;
@@ -518,6 +537,7 @@ int kelmodatBuild(int argc, char** argv) {
         std::fprintf(stderr, "%s%s: %s: %s\n", where.c_str(), lineNumber.c_str(), line.substr(0, kind).c_str(),
                      line.substr(whereEnd + 2).c_str());
     }
+    passOn(errLog);
     if (verified != 0) {
         kelmodat::error("build: %s: the issue does not verify%s: no archive written", srcArg,
                         strict ? " (--strict)" : "");
