@@ -255,6 +255,25 @@ TEST(KelmodatBuild, PicturesAndFontConvertedFaithfully) {
     EXPECT_EQ(built.err.find("FONTS\\sanss11.sft"), std::string::npos) << built.err;
 }
 
+// A warning of verify is told with the page and line it comes from; it fails the build only with --strict.
+TEST(KelmodatBuild, WarningsNamedWithTheirLineAndFatalOnlyWhenStrict) {
+    process::tTempDir dir;
+    newIssue(dir);
+    dir.write("src/ARTICLES/iview.#00", "<title>Q</title>\n<p>Fine.</p>\n<p><a>nothing</a></p>\n");
+    for (bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "--strict" : "plain");
+        std::vector<std::string> args = {"build", "src", "-o", "kelmo.dat"};
+        if (strict) args.push_back("--strict");
+        fs::remove(dir.file("kelmo.dat"));
+        process::tResult built = kelmodat(args, dir.path());
+        EXPECT_EQ(built.status, strict ? 1 : 0) << built.err;
+        EXPECT_EQ(fs::exists(dir.file("kelmo.dat")), !strict);
+        const std::vector<std::string> lines = errorLines(built.err);
+        ASSERT_EQ(lines.size(), 1u) << built.err;
+        EXPECT_EQ(lines[0], "src/ARTICLES/iview.#00:3: warning: a without href links nothing [a-no-href]");
+    }
+}
+
 struct tBadCase {
     const char* name;
     std::function<void(const process::tTempDir&)> spoil;
