@@ -346,6 +346,32 @@ bool writeBytes(const fs::path& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
+// What a build has open while a subcommand runs captured, for an exit in the
+// middle of it (the reader's fatal report ends the tool): the messages are
+// passed on and the scratch folder removed even then.
+struct tRunning {
+    int savedOut = -1, savedErr = -1;
+    fs::path out, err, scratch;
+};
+tRunning running;
+
+bool readFile(const fs::path& path, std::string& bytes, std::string& why);
+
+void endedInside() {
+    if (running.savedOut >= 0) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(running.savedOut, 1);
+        ::dup2(running.savedErr, 2);
+        std::string text, why;
+        if (readFile(running.out, text, why)) std::fputs(text.c_str(), stderr);
+        if (readFile(running.err, text, why)) std::fputs(text.c_str(), stderr);
+        running.savedOut = -1;
+    }
+    std::error_code ec;
+    if (!running.scratch.empty()) fs::remove_all(running.scratch, ec);
+}
+
 // Runs a subcommand with the arguments given, its standard output and error into two files.
 int runCaptured(int (*command)(int, char**), std::vector<std::string> args, const fs::path& out, const fs::path& err) {
     std::vector<char*> argv;
@@ -360,6 +386,10 @@ int runCaptured(int (*command)(int, char**), std::vector<std::string> args, cons
     if (captured) {
         ::dup2(outFd, 1);
         ::dup2(errFd, 2);
+        running.savedOut = savedOut;
+        running.savedErr = savedErr;
+        running.out = out;
+        running.err = err;
     }
     if (outFd >= 0) ::close(outFd);
     if (errFd >= 0) ::close(errFd);
@@ -369,6 +399,7 @@ int runCaptured(int (*command)(int, char**), std::vector<std::string> args, cons
     if (captured) {
         ::dup2(savedOut, 1);
         ::dup2(savedErr, 2);
+        running.savedOut = running.savedErr = -1;
     }
     if (savedOut >= 0) ::close(savedOut);
     if (savedErr >= 0) ::close(savedErr);
@@ -404,6 +435,7 @@ struct tScratch {
     ~tScratch() {
         std::error_code ec;
         if (!path.empty()) fs::remove_all(path, ec);
+        running.scratch.clear();
     }
 };
 
@@ -476,6 +508,9 @@ int kelmodatBuild(int argc, char** argv) {
         return 1;
     }
     scratch.path = scratchName;
+    running.scratch = scratch.path;
+    static const bool registered = std::atexit(endedInside) == 0;
+    (void)registered;
     const fs::path tree = scratch.path / "tree", issue = scratch.path / "issue";
     std::map<std::string, std::string> shownOf;  // member or scratch path -> source
     for (const auto& [key, e] : b.entries) {
