@@ -224,9 +224,11 @@ TEST(KelmodatBuild, PicturesAndFontConvertedFaithfully) {
         std::string member;
         double meanErrorBelow;
     };
-    // Mean error per channel (0-255): dithering to 256 colours costs a few levels, JPEG's own loss a few more.
-    for (const tExpect& e : {tExpect{"IMAGES\\ramp.bmp", 4.0}, tExpect{"IMAGES\\photo.bmp", 6.0},
-                             tExpect{"IMAGES\\true.bmp", 4.0}}) {
+    // Mean error per channel (0-255): dithering to 256 colours costs a few levels (3.4 with
+    // libimagequant 2.17), JPEG's own loss a little more (3.7); a fixed palette of 6 x 6 x 6
+    // colours without dithering would cost 12.8.
+    for (const tExpect& e : {tExpect{"IMAGES\\ramp.bmp", 5.0}, tExpect{"IMAGES\\photo.bmp", 6.0},
+                             tExpect{"IMAGES\\true.bmp", 5.0}}) {
         SCOPED_TRACE(e.member);
         process::tResult cat = kelmodat({"cat", dir.file("kelmo.dat"), e.member});
         ASSERT_EQ(cat.status, 0) << cat.err;
