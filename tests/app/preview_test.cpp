@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +161,40 @@ TEST(Preview, SavesShownAtTheSameScrollBrokenAndDeletedPagesKeptWithTheProblem) 
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
 }
+
+// A preview that cannot start: one message, and the reader never opens.
+struct tRefusal {
+    const char* name;
+    std::vector<std::string> args;  // after --preview; "SRC" is the broken source folder
+    int status;
+    const char* message;
+};
+std::ostream& operator<<(std::ostream& os, const tRefusal& r) { return os << r.name; }
+
+class PreviewRefuses : public testing::TestWithParam<tRefusal> {};
+
+TEST_P(PreviewRefuses, WithOneMessage) {
+    const tRefusal& c = GetParam();
+    process::tTempDir dir;
+    ASSERT_EQ(process::run({KELMODAT_BINARY, "new", dir.file("src")}).status, 0);
+    dir.write("src/ARTICLES/editor.htm", "<title>E</title>\n<p><a href=\"gone.htm\">gone</a></p>\n");
+    std::vector<std::string> argv = {KELMO_BINARY, "--preview"};
+    for (const auto& a : c.args) argv.push_back(a == "SRC" ? dir.file("src") : a);
+    process::tOptions o;
+    o.cwd = dir.path();
+    o.env = {{"KELMO_PLATFORM", "headless"}, {"HOME", dir.path()}};
+    process::tResult r = process::run(argv, o);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "the reader did not start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreviewRefuses,
+    testing::Values(tRefusal{"NoFolder", {}, 2, "--preview needs the source folder"},
+                    tRefusal{"NotAFolder", {"/nonexistent/src"}, 1, "/nonexistent/src is not a folder"},
+                    tRefusal{"SourceThatDoesNotBuild", {"SRC"}, 1, "/ARTICLES/editor.htm:2: error: link to missing page"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
