@@ -207,6 +207,26 @@ TEST(KelmodatBuild, PicturesAndFontConvertedFaithfully) {
     five.append(fiveRgb.begin(), fiveRgb.end());
     dir.write("five.ppm", five);
     ASSERT_EQ(process::run({"convert", dir.file("five.ppm"), "-type", "TrueColor", "BMP3:" + dir.file("src/IMAGES/desktop.bmp")}).status, 0);
+    // The same five colours as an 8-bit BMP stored top-down, which the reader does not show: it is turned round.
+    {
+        auto le = [](std::string& out, uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+        };
+        std::string bmp = "BM";
+        le(bmp, 54 + 5 * 4 + 40 * 30, 4);
+        le(bmp, 0, 4);
+        le(bmp, 54 + 5 * 4, 4);
+        le(bmp, 40, 4);
+        le(bmp, 40, 4);
+        le(bmp, static_cast<uint32_t>(-30), 4);
+        le(bmp, 1, 2);
+        le(bmp, 8, 2);
+        for (int i = 0; i < 6; ++i) le(bmp, i == 4 ? 5 : 0, 4);  // compression ... colours used (5), important
+        for (const auto& c : colours) bmp += std::string{static_cast<char>(c[2]), static_cast<char>(c[1]), static_cast<char>(c[0]), 0};
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) bmp.push_back(static_cast<char>((x / 7 + y / 5) % 5));
+        dir.write("src/IMAGES/topdown.bmp", bmp);
+    }
     fs::remove(dir.file("src/IMAGES/photo.png"));
     dir.write("src/ARTICLES/article.#00",
               "<title>Pictures</title>\n<body style=\"color: rgb(236,232,212)\">\n<p>Three pictures.</p>\n"
@@ -246,6 +266,9 @@ TEST(KelmodatBuild, PicturesAndFontConvertedFaithfully) {
     tBmp8 exact(desktop.out);
     ASSERT_EQ(exact.rgb.size(), fiveRgb.size());
     EXPECT_EQ(meanError(exact, fiveRgb), 0.0) << "a picture of five colours keeps them";
+    tBmp8 turned(kelmodat({"cat", dir.file("kelmo.dat"), "IMAGES\\topdown.bmp"}).out);
+    ASSERT_EQ(turned.rgb.size(), fiveRgb.size()) << "stored bottom-up, as the reader reads it";
+    EXPECT_EQ(meanError(turned, fiveRgb), 0.0);
 
     // The font is the converter's own rendering of the face, glyph widths and bits alike.
     process::tResult sft = kelmodat({"cat", dir.file("kelmo.dat"), "FONTS\\sanss11.sft"});

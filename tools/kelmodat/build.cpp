@@ -215,7 +215,7 @@ void takeFile(tBuild& b, const fs::path& path, const std::string& member) {
     }
     const bool pictureName = ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
     const kelmodat::tPictureKind kind = kelmodat::pictureKind(bytes);
-    if (!pictureName || kind == kelmodat::pkBmp8) {
+    if (!pictureName || kelmodat::readerShowsAsIs(bytes)) {
         if (pictureName && ext != ".bmp") {
             b.fail(shown, "an 8-bit BMP under the name of another kind of picture");
             return;
@@ -231,7 +231,7 @@ void takeFile(tBuild& b, const fs::path& path, const std::string& member) {
     }
     const bool matches = (ext == ".png" && kind == kelmodat::pkPng) ||
                          ((ext == ".jpg" || ext == ".jpeg") && kind == kelmodat::pkJpeg) ||
-                         (ext == ".bmp" && kind == kelmodat::pkBmpOther);
+                         (ext == ".bmp" && (kind == kelmodat::pkBmpOther || kind == kelmodat::pkBmp8));
     if (!matches) {
         b.fail(shown, "a picture of another kind than its name says");
         return;

@@ -243,6 +243,13 @@ tPictureKind pictureKind(const std::string& b) {
     return pkNone;
 }
 
+bool readerShowsAsIs(const std::string& b) {
+    if (pictureKind(b) != pkBmp8 || b.size() < 54) return false;
+    const int32_t width = static_cast<int32_t>(le32(b, 18)), height = static_cast<int32_t>(le32(b, 22));
+    return le32(b, 14) == 40 && le32(b, 30) == 0 && le32(b, 46) <= 256 && width > 0 && height > 0 &&
+           width <= pictureSideLimit && height <= pictureSideLimit;
+}
+
 bool decodePicture(const std::string& bytes, tRgbPicture& picture, std::string& why) {
     switch (pictureKind(bytes)) {
         case pkPng: return decodePng(bytes, picture, why);

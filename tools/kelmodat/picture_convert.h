@@ -17,6 +17,11 @@ struct tRgbPicture {
     std::vector<uint8_t> rgb;
 };
 
+// True for an 8-bit BMP that the reader shows as it is: a 40-byte header,
+// uncompressed, rows bottom-up, at most 256 palette entries, at most 4096
+// pixels across and down.
+bool readerShowsAsIs(const std::string& bytes);
+
 // Decodes a PNG, a JPEG or a BMP of 1, 4, 16, 24 or 32 bits into rgb; false
 // with the reason in why. Transparent pixels become black, which the reader
 // takes as "nothing here". Pictures more than 4096 pixels across or down are
