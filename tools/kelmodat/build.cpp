@@ -15,7 +15,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -190,11 +189,11 @@ void renderFonts(tBuild& b) {
         o.height = f.size;
         o.style = f.style;
         tSftReport report;
-        try {
-            b.add({target->member, (fs::path(b.srcShown) / f.file).string(), renderSft(o, report)});
-        } catch (const std::runtime_error& e) {
-            b.fail((fs::path(b.srcShown) / f.file).string(), std::string("not a font FreeType reads (") + e.what() + ")");
-        }
+        std::string sft, why;
+        if (renderSft(o, sft, report, why))
+            b.add({target->member, (fs::path(b.srcShown) / f.file).string(), std::move(sft)});
+        else
+            b.fail((fs::path(b.srcShown) / f.file).string(), "not a font FreeType reads (" + why + ")");
     }
 }
 

@@ -23,8 +23,9 @@ struct tRgbPicture {
 bool readerShowsAsIs(const std::string& bytes);
 
 // Decodes a PNG, a JPEG or a BMP of 1, 4, 16, 24 or 32 bits into rgb; false
-// with the reason in why. Transparent pixels become black, which the reader
-// takes as "nothing here". Pictures more than 4096 pixels across or down are
+// with the reason in why. Pixels are blended over black by their opacity:
+// transparent ones become black, the reader's "nothing here" where it draws a
+// picture with transparency. Pictures more than 4096 pixels across or down are
 // refused, as the reader shows them empty.
 bool decodePicture(const std::string& bytes, tRgbPicture& picture, std::string& why);
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include "tools/file_identity.h"
@@ -112,12 +111,8 @@ tOptions parseArgs(int argc, char** argv) {
 int main(int argc, char** argv) {
     tOptions o = parseArgs(argc, argv);
     tSftReport report;
-    std::string out;
-    try {
-        out = renderSft(o, report);
-    } catch (const std::runtime_error& e) {
-        fail(e.what());
-    }
+    std::string out, why;
+    if (!renderSft(o, out, report, why)) fail(why);
     std::ofstream file(o.outPath, std::ios::binary | std::ios::trunc);
     if (!file) fail("cannot write " + o.outPath);
     file.write(out.data(), static_cast<std::streamsize>(out.size()));

@@ -160,9 +160,8 @@ void put16(std::string& out, int v) {
     out.push_back(static_cast<char>((v >> 8) & 0xFF));
 }
 
-}  // namespace
-
-std::string renderSft(const tSftOptions& o, tSftReport& report) {
+// The rendering itself; its failures are thrown inside this file only.
+std::string render(const tSftOptions& o, tSftReport& report) {
     cRenderer renderer(o);
 
     std::vector<uint32_t> codes;
@@ -215,4 +214,24 @@ std::string renderSft(const tSftOptions& o, tSftReport& report) {
     report.cutGlyphs = cutGlyphs;
     report.cutList = cutList;
     return out;
+}
+
+}  // namespace
+
+bool renderSft(const tSftOptions& options, std::string& sft, tSftReport& report, std::string& why) {
+    if (options.height < 1 || options.height > 255) {
+        why = "the cell height is 1 to 255 pixels";
+        return false;
+    }
+    if (options.face.empty() || options.face.size() > 255) {
+        why = "the face name is 1 to 255 bytes";
+        return false;
+    }
+    try {
+        sft = render(options, report);
+        return true;
+    } catch (const std::runtime_error& e) {
+        why = e.what();
+        return false;
+    }
 }

@@ -29,6 +29,6 @@ struct tSftReport {
     std::string cutList;  // " code(pixels)" of each glyph cut by the cell
 };
 
-// The bytes of the .sft file; throws std::runtime_error with the reason when
-// the font cannot be read or rendered (not a font, no Unicode map...).
-std::string renderSft(const tSftOptions& options, tSftReport& report);
+// The bytes of the .sft file in sft; false with the reason in why when the
+// font cannot be read or rendered (not a font, no Unicode map...).
+bool renderSft(const tSftOptions& options, std::string& sft, tSftReport& report, std::string& why);
