@@ -56,7 +56,7 @@ fs::path findTool() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    for (const fs::path p : {self.parent_path() / "kelmodat", self.parent_path() / "tools" / "kelmodat" / "kelmodat"})
+    for (const fs::path& p : {self.parent_path() / "kelmodat", self.parent_path() / "tools" / "kelmodat" / "kelmodat"})
         if (::access(p.c_str(), X_OK) == 0) return p;
     return {};
 }
@@ -65,8 +65,12 @@ fs::path findTool() {
 // its messages in `messages`. An issue that fails leaves the last one in place.
 bool build(std::string& messages) {
     const fs::path log = preview.scratch / "build.txt";
-    std::vector<std::string> args = {preview.tool.string(), "build", preview.src.string(), "-o",
-                                     (preview.scratch / "kelmo.dat").string(), "--strict"};
+    std::vector<std::string> args = {preview.tool.string(),
+                                     "build",
+                                     preview.src.string(),
+                                     "-o",
+                                     (preview.scratch / "kelmo.dat").string(),
+                                     "--strict"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

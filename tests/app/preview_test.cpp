@@ -87,7 +87,8 @@ TEST(Preview, SavesShownAtTheSameScrollBrokenAndDeletedPagesKeptWithTheProblem) 
                          "\nclick left\nwait 300\nmove 200 " + std::to_string(b - 8) + "\nsnap " + dir.file("top.png") +
                          "\nkey pgdn\nwait 200\nsnap " + dir.file("scrolled.png") + "\n";
     for (const char* step : {"edited", "broken", "deleted"})
-        script += "await " + dir.file(std::string(step) + ".go") + "\nwait 300\nsnap " + dir.file(std::string(step) + ".png") + "\n";
+        script += "await " + dir.file(std::string(step) + ".go") + "\nwait 300\nsnap " +
+                  dir.file(std::string(step) + ".png") + "\n";
     dir.write("script.txt", script);
 
     process::tSpawn how;
@@ -169,7 +170,9 @@ struct tRefusal {
     int status;
     const char* message;
 };
-std::ostream& operator<<(std::ostream& os, const tRefusal& r) { return os << r.name; }
+std::ostream& operator<<(std::ostream& os, const tRefusal& r) {
+    return os << r.name;
+}
 
 class PreviewRefuses : public testing::TestWithParam<tRefusal> {};
 
@@ -193,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PreviewRefuses,
     testing::Values(tRefusal{"NoFolder", {}, 2, "--preview needs the source folder"},
                     tRefusal{"NotAFolder", {"/nonexistent/src"}, 1, "/nonexistent/src is not a folder"},
-                    tRefusal{"SourceThatDoesNotBuild", {"SRC"}, 1, "/ARTICLES/editor.htm:2: error: link to missing page"}),
+                    tRefusal{
+                        "SourceThatDoesNotBuild", {"SRC"}, 1, "/ARTICLES/editor.htm:2: error: link to missing page"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,8 +45,9 @@ std::vector<std::string> errorLines(const std::string& err) {
         size_t end = err.find('\n', at);
         if (end == std::string::npos) end = err.size();
         const std::string line = err.substr(at, end - at);
-        if (line.find("no archive written") == std::string::npos && line.find("taken from the sample") == std::string::npos &&
-            line.find("verify: ") == std::string::npos && !line.empty())
+        if (line.find("no archive written") == std::string::npos &&
+            line.find("taken from the sample") == std::string::npos && line.find("verify: ") == std::string::npos &&
+            !line.empty())
             lines.push_back(line);
         at = end + 1;
     }
@@ -130,7 +131,8 @@ TEST(KelmodatBuild, NewIssueBuildsAndEverySectionShowsItsPages) {
     const char* sections[] = {"editor", "articles", "iviews", "chartz"};
     std::string script = "wait 1000\n";
     for (int i = 0; i < 4; ++i) {
-        script += "move " + std::to_string(menuX) + " " + std::to_string(menuTop + 30 * i + 10) + "\nclick left\nwait 200\n";
+        script +=
+            "move " + std::to_string(menuX) + " " + std::to_string(menuTop + 30 * i + 10) + "\nclick left\nwait 200\n";
         script += "move " + std::to_string(r / 4) + " " + std::to_string(b - 8) + "\n";
         script += "snap " + dir.file(std::string(sections[i]) + ".png") + "\nclick right\nwait 200\n";
     }
@@ -206,7 +208,10 @@ TEST(KelmodatBuild, PicturesAndFontConvertedFaithfully) {
             for (int c = 0; c < 3; ++c) fiveRgb.push_back(colours[(x / 7 + y / 5) % 5][c]);
     five.append(fiveRgb.begin(), fiveRgb.end());
     dir.write("five.ppm", five);
-    ASSERT_EQ(process::run({"convert", dir.file("five.ppm"), "-type", "TrueColor", "BMP3:" + dir.file("src/IMAGES/desktop.bmp")}).status, 0);
+    ASSERT_EQ(process::run(
+                  {"convert", dir.file("five.ppm"), "-type", "TrueColor", "BMP3:" + dir.file("src/IMAGES/desktop.bmp")})
+                  .status,
+              0);
     // The same five colours as an 8-bit BMP stored top-down, which the reader does not show: it is turned round.
     {
         auto le = [](std::string& out, uint32_t v, int bytes) {
@@ -222,16 +227,18 @@ TEST(KelmodatBuild, PicturesAndFontConvertedFaithfully) {
         le(bmp, 1, 2);
         le(bmp, 8, 2);
         for (int i = 0; i < 6; ++i) le(bmp, i == 4 ? 5 : 0, 4);  // compression ... colours used (5), important
-        for (const auto& c : colours) bmp += std::string{static_cast<char>(c[2]), static_cast<char>(c[1]), static_cast<char>(c[0]), 0};
+        for (const auto& c : colours)
+            bmp += std::string{static_cast<char>(c[2]), static_cast<char>(c[1]), static_cast<char>(c[0]), 0};
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) bmp.push_back(static_cast<char>((x / 7 + y / 5) % 5));
         dir.write("src/IMAGES/topdown.bmp", bmp);
     }
     fs::remove(dir.file("src/IMAGES/photo.png"));
-    dir.write("src/ARTICLES/article.#00",
-              "<title>Pictures</title>\n<body style=\"color: rgb(236,232,212)\">\n<p>Three pictures.</p>\n"
-              "<p><img src=\"../images/ramp.bmp\"></p>\n<p><img src=\"../images/photo.bmp\"></p>\n"
-              "<p><img src=\"../images/true.bmp\"></p>\n<p><font face=\"Sans Serif\">In the font of fonts.txt.</font></p>\n");
+    dir.write(
+        "src/ARTICLES/article.#00",
+        "<title>Pictures</title>\n<body style=\"color: rgb(236,232,212)\">\n<p>Three pictures.</p>\n"
+        "<p><img src=\"../images/ramp.bmp\"></p>\n<p><img src=\"../images/photo.bmp\"></p>\n"
+        "<p><img src=\"../images/true.bmp\"></p>\n<p><font face=\"Sans Serif\">In the font of fonts.txt.</font></p>\n");
     dir.write("src/fonts.txt", "# the plain text face\n" + ttf + "  11  plain  Sans Serif\n");
 
     process::tResult built = kelmodat({"build", "src", "-o", "kelmo.dat", "--strict"}, dir.path());
@@ -247,8 +254,8 @@ TEST(KelmodatBuild, PicturesAndFontConvertedFaithfully) {
     // Mean error per channel (0-255): dithering to 256 colours costs a few levels (3.4 with
     // libimagequant 2.17), JPEG's own loss a little more (3.7); a fixed palette of 6 x 6 x 6
     // colours without dithering would cost 12.8.
-    for (const tExpect& e : {tExpect{"IMAGES\\ramp.bmp", 5.0}, tExpect{"IMAGES\\photo.bmp", 6.0},
-                             tExpect{"IMAGES\\true.bmp", 5.0}}) {
+    for (const tExpect& e :
+         {tExpect{"IMAGES\\ramp.bmp", 5.0}, tExpect{"IMAGES\\photo.bmp", 6.0}, tExpect{"IMAGES\\true.bmp", 5.0}}) {
         SCOPED_TRACE(e.member);
         process::tResult cat = kelmodat({"cat", dir.file("kelmo.dat"), e.member});
         ASSERT_EQ(cat.status, 0) << cat.err;
@@ -272,8 +279,8 @@ TEST(KelmodatBuild, PicturesAndFontConvertedFaithfully) {
 
     // The font is the converter's own rendering of the face, glyph widths and bits alike.
     process::tResult sft = kelmodat({"cat", dir.file("kelmo.dat"), "FONTS\\sanss11.sft"});
-    process::tResult direct =
-        process::run({kelmosft, ttf, "--height", "11", "--face", "Sans Serif", "--style", "0", "-o", dir.file("direct.sft")});
+    process::tResult direct = process::run(
+        {kelmosft, ttf, "--height", "11", "--face", "Sans Serif", "--style", "0", "-o", dir.file("direct.sft")});
     ASSERT_EQ(direct.status, 0) << direct.err;
     EXPECT_EQ(sft.out, dir.read("direct.sft"));
     EXPECT_NE(built.err.find("FONTS\\sanssb11.sft"), std::string::npos) << "the other fonts come from the sample";
@@ -305,7 +312,9 @@ struct tBadCase {
     const char* file;     // the source file the message names
     const char* message;  // what it says
 };
-std::ostream& operator<<(std::ostream& os, const tBadCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const tBadCase& c) {
+    return os << c.name;
+}
 
 class KelmodatBuildRefuses : public testing::TestWithParam<tBadCase> {};
 
@@ -327,36 +336,39 @@ TEST_P(KelmodatBuildRefuses, OneMessageNamingTheFileAndNoArchive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, KelmodatBuildRefuses,
-    testing::Values(
-        tBadCase{"PictureThatIsNot", [](const process::tTempDir& d) { d.write("src/IMAGES/photo.png", "GIF89a no picture"); },
-                 "src/IMAGES/photo.png", "not a picture"},
-        tBadCase{"PngCutShort",
-                 [](const process::tTempDir& d) { d.write("src/IMAGES/photo.png", d.read("src/IMAGES/photo.png").substr(0, 100)); },
-                 "src/IMAGES/photo.png", "not a readable PNG"},
-        tBadCase{"FontThatIsNot",
-                 [](const process::tTempDir& d) {
-                     d.write("src/FONTS/face.ttf", "no font at all");
-                     d.write("src/fonts.txt", "FONTS/face.ttf 11 plain Sans Serif\n");
-                 },
-                 "src/FONTS/face.ttf", "not a font"},
-        tBadCase{"PageNamesMissingPicture",
-                 [](const process::tTempDir& d) {
-                     d.write("src/ARTICLES/editor.htm", "<title>E</title>\n<p>Text</p>\n<p><img src=\"../images/gone.bmp\"></p>\n");
-                 },
-                 "src/ARTICLES/editor.htm:3", "missing picture"},
-        tBadCase{"FolderWithBackslash",
-                 [](const process::tTempDir& d) {
-                     fs::create_directory(d.file("src/IMAGES/old\\new"));
-                     d.write("src/IMAGES/old\\new/a.bmp", "");
-                 },
-                 "src/IMAGES/old\\new/a.bmp", "the archive cannot hold this name"},
-        tBadCase{"NameTooLong",
-                 [](const process::tTempDir& d) {
-                     const std::string a(200, 'a');
-                     fs::create_directory(d.file("src/ARTICLES/" + a));
-                     d.write("src/ARTICLES/" + a + "/" + std::string(60, 'b') + ".htm", "<p>x</p>");
-                 },
-                 "bbbbbbbbbb.htm", "more than the archive's 255"}),
+    testing::Values(tBadCase{"PictureThatIsNot",
+                             [](const process::tTempDir& d) { d.write("src/IMAGES/photo.png", "GIF89a no picture"); },
+                             "src/IMAGES/photo.png", "not a picture"},
+                    tBadCase{"PngCutShort",
+                             [](const process::tTempDir& d) {
+                                 d.write("src/IMAGES/photo.png", d.read("src/IMAGES/photo.png").substr(0, 100));
+                             },
+                             "src/IMAGES/photo.png", "not a readable PNG"},
+                    tBadCase{"FontThatIsNot",
+                             [](const process::tTempDir& d) {
+                                 d.write("src/FONTS/face.ttf", "no font at all");
+                                 d.write("src/fonts.txt", "FONTS/face.ttf 11 plain Sans Serif\n");
+                             },
+                             "src/FONTS/face.ttf", "not a font"},
+                    tBadCase{"PageNamesMissingPicture",
+                             [](const process::tTempDir& d) {
+                                 d.write("src/ARTICLES/editor.htm",
+                                         "<title>E</title>\n<p>Text</p>\n<p><img src=\"../images/gone.bmp\"></p>\n");
+                             },
+                             "src/ARTICLES/editor.htm:3", "missing picture"},
+                    tBadCase{"FolderWithBackslash",
+                             [](const process::tTempDir& d) {
+                                 fs::create_directory(d.file("src/IMAGES/old\\new"));
+                                 d.write("src/IMAGES/old\\new/a.bmp", "");
+                             },
+                             "src/IMAGES/old\\new/a.bmp", "the archive cannot hold this name"},
+                    tBadCase{"NameTooLong",
+                             [](const process::tTempDir& d) {
+                                 const std::string a(200, 'a');
+                                 fs::create_directory(d.file("src/ARTICLES/" + a));
+                                 d.write("src/ARTICLES/" + a + "/" + std::string(60, 'b') + ".htm", "<p>x</p>");
+                             },
+                             "bbbbbbbbbb.htm", "more than the archive's 255"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

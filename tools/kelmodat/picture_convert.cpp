@@ -21,7 +21,9 @@ namespace {
 uint32_t le16(const std::string& b, size_t at) {
     return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8;
 }
-uint32_t le32(const std::string& b, size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
+uint32_t le32(const std::string& b, size_t at) {
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
 
 bool sideOk(int width, int height, std::string& why) {
     if (width <= 0 || height <= 0) {
@@ -252,11 +254,15 @@ bool readerShowsAsIs(const std::string& b) {
 
 bool decodePicture(const std::string& bytes, tRgbPicture& picture, std::string& why) {
     switch (pictureKind(bytes)) {
-        case pkPng: return decodePng(bytes, picture, why);
-        case pkJpeg: return decodeJpeg(bytes, picture, why);
+        case pkPng:
+            return decodePng(bytes, picture, why);
+        case pkJpeg:
+            return decodeJpeg(bytes, picture, why);
         case pkBmp8:
-        case pkBmpOther: return decodeBmp(bytes, picture, why);
-        case pkNone: break;
+        case pkBmpOther:
+            return decodeBmp(bytes, picture, why);
+        case pkNone:
+            break;
     }
     why = "not a picture (neither PNG, JPEG nor BMP)";
     return false;
@@ -300,7 +306,8 @@ bool encodeBmp8(const tRgbPicture& p, std::string& bmp, std::string& why) {
     if (ok) {
         const liq_palette* q = liq_get_palette(result);
         palette.clear();
-        for (unsigned i = 0; i < q->count; ++i) palette.insert(palette.end(), {q->entries[i].r, q->entries[i].g, q->entries[i].b});
+        for (unsigned i = 0; i < q->count; ++i)
+            palette.insert(palette.end(), {q->entries[i].r, q->entries[i].g, q->entries[i].b});
         bmp = bmpFile(p.width, p.height, palette, index);
     } else {
         why = "libimagequant could not choose a palette for it";

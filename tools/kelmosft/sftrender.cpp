@@ -20,7 +20,9 @@ struct tCell {
     std::vector<uint8_t> bits;
 };
 
-[[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
+[[noreturn]] void fail(const std::string& text) {
+    throw std::runtime_error(text);
+}
 
 // The capital that stands for a lower-case Latin-1 letter in small capitals, or 0.
 uint32_t capitalOf(uint32_t code) {
