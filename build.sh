@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libopenmpt-dev libfreetype-dev libpng-dev
+  libsdl2-dev libopenmpt-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev libimagequant-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils openbox imagemagick sox
   ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev

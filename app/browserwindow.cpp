@@ -92,6 +92,12 @@ void cBrowserWindow::handleEvent(cEvent& event) {
     }
 }
 
+void cBrowserWindow::reloadCurrent() {
+    const int32_t scroll = pageView && pageView->scrollBar ? pageView->scrollBar->value : 0;
+    showCurrent();
+    if (pageView && pageView->scrollBar) pageView->scrollBar->setValue(scroll);
+}
+
 void cBrowserWindow::navigate(const char* name) {
     // The name may belong to the page that is about to go: keep a copy first.
     char* copy = newString(name);

@@ -27,6 +27,9 @@ public:
     void handleEvent(cEvent& event) override;
     // Shows name as a new history entry; the pages ahead of the current one are forgotten.
     void navigate(const char* name);
+    // Shows the current history entry again, read anew from the archive, at
+    // the same scroll position (as far as the page now reaches); the history stays.
+    void reloadCurrent();
 
 private:
     // Shows the history entry at historyIndex in a new page view.

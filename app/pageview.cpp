@@ -47,7 +47,7 @@ void cPageView::openPage(const char* name) {
 }
 
 cContentsView::cContentsView(cRect rect, const char* page, cBrowserWindow* aBrowser)
-    : cHtmlView(rect, page, nullptr), browser(aBrowser) {
+    : cHtmlView(rect, page, nullptr), browser(aBrowser), page(page) {
     eventMask = 0xFFFF;
     options |= ofTransparent;
     fillBackground = 0;

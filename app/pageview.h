@@ -1,6 +1,7 @@
 // cPageView and cContentsView: the page inside the browser window, and the
 // section's contents page whose links open in the browser window.
 #pragma once
+#include <string>
 
 #include "html/htmlview.h"
 
@@ -17,6 +18,7 @@ public:
 class cContentsView : public cHtmlView {
 public:
     cBrowserWindow* browser = nullptr;  // not owned
+    std::string page;                   // the page it shows, to be read again
 
     cContentsView(cRect rect, const char* page, cBrowserWindow* browser);
 

@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/continuestate.h"
 #include "app/music.h"
+#include "app/preview.h"
 #include "archive/archive.h"
 #include "archive/lzw.h"
 #include "core/collection.h"
@@ -299,9 +300,12 @@ void shutDown() {
 }
 
 int kelmoMain(int argc, char** argv) {
-    int status = parseCommandLine(argc, argv);
+    int status = startPreview(argc, argv);
+    if (status >= 0) return status;
+    status = parseCommandLine(argc, argv);
     if (status >= 0) return status;
     startUp();
+    watchPreview();
     runApplication();
     saveReadingAtEnd();
     shutDown();

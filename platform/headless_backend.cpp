@@ -290,6 +290,11 @@ void cHeadlessBackend::takeCommands() {
                 noteMemory(c);
                 ++next;
                 continue;
+            case tScriptCommand::await:
+                if (!awaitFile(c.file)) giveUp("the file to await did not appear within a minute");
+                ++next;
+                pollsWithoutProgress = 0;
+                continue;
         }
         // A mouse command: the next one waits until a mouseState call has
         // returned this one's state, so that a click's press and release
@@ -305,6 +310,16 @@ void cHeadlessBackend::takeCommands() {
         endedAt = now;
         requestClose();
     }
+}
+
+// A file that a test makes, waited for in real time (no virtual time
+// passes): a minute only catches a test that never makes it.
+bool cHeadlessBackend::awaitFile(const std::string& file) {
+    for (int i = 0; i < 6000; ++i) {
+        if (::access(file.c_str(), F_OK) == 0) return true;
+        ::usleep(10000);
+    }
+    return false;
 }
 
 void cHeadlessBackend::snap(const tScriptCommand& c) {

@@ -83,6 +83,7 @@ private:
     void beginPoll();
     void endPoll(bool found);
     void takeCommands();
+    static bool awaitFile(const std::string& file);
     void snap(const tScriptCommand& command);
     void noteMemory(const tScriptCommand& command);
     [[noreturn]] void giveUp(const char* why);

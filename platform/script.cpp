@@ -233,6 +233,11 @@ bool cScript::parse(const std::string& name, const std::string& text, std::strin
             c.kind = tScriptCommand::snap;
             c.file = words[1];
             list.push_back(c);
+        } else if (command == "await") {
+            if (args != 1) return fail("'await' takes one argument, the file to wait for");
+            c.kind = tScriptCommand::await;
+            c.file = words[1];
+            list.push_back(c);
         } else if (command == "memory") {
             if (args != 1) return fail("'memory' takes one argument, the file to append to");
             c.kind = tScriptCommand::memory;

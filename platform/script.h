@@ -10,6 +10,9 @@
 //   wheel up|down [N]  the wheel turns N notches (1 if not given) in one go,
 //                      which gives arrow keys as the real wheel does
 //   snap FILE.png      writes what the monitor shows as a PNG
+//   await FILE         stops the program until FILE exists (in real time, up to
+//                      a minute): a test changes files the program watches
+//                      and then makes FILE, at a known step of the script
 //   memory FILE        appends the heap bytes the program has in use and its
 //                      peak resident size so far to FILE, one line
 //                      "heap BYTES peak KIB" (for leak checks of long runs)
@@ -23,7 +26,7 @@
 namespace platform {
 
 struct tScriptCommand {
-    enum tKind : uint8_t { wait, move, press, release, key, snap, wheel, memory };
+    enum tKind : uint8_t { wait, move, press, release, key, snap, wheel, memory, await };
     tKind kind = wait;
     int line = 0;              // where it was written (click and text make several)
     uint32_t ms = 0;           // wait
@@ -31,7 +34,7 @@ struct tScriptCommand {
     uint16_t button = 0;       // press, release: bit 0 left, bit 1 right
     uint8_t charCode = 0;      // key: 0 for an extended key...
     uint8_t scanCode = 0;      // ...whose scan code this is
-    std::string file;          // snap, memory
+    std::string file;          // snap, memory, await
     int32_t steps = 0;         // wheel: notches, > 0 up (away from the reader)
 };
 

@@ -23,6 +23,7 @@ std::string describe(const tScriptCommand& c) {
         case tScriptCommand::snap: return "snap " + c.file;
         case tScriptCommand::wheel: return "wheel " + std::to_string(c.steps);
         case tScriptCommand::memory: return "memory " + c.file;
+        case tScriptCommand::await: return "await " + c.file;
     }
     return "?";
 }
@@ -74,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         tGoodCase{"wheel  up 4 ", {"wheel 4"}}, tGoodCase{"wheel down 1000", {"wheel -1000"}},
         tGoodCase{"snap shot.png", {"snap shot.png"}}, tGoodCase{"snap out/A.PNG", {"snap out/A.PNG"}},
         tGoodCase{"memory heap.txt", {"memory heap.txt"}},
+        tGoodCase{"await go.txt", {"await go.txt"}},
         tGoodCase{"# a comment\n\n   # another\n\t\nwait 5\r\nkey a\r\n", {"wait 5", "key 97/0"}},
         tGoodCase{"", {}}));
 
@@ -138,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         tBadCase{"snap .png", "s.txt:1: 'snap': '.png' does not end in .png"},
         tBadCase{"memory", "s.txt:1: 'memory' takes one argument, the file to append to"},
         tBadCase{"memory a b", "s.txt:1: 'memory' takes one argument, the file to append to"},
+        tBadCase{"await", "s.txt:1: 'await' takes one argument, the file to wait for"},
         tBadCase{"key \x9b" "2J\x9d" "0;x", "s.txt:1: 'key': unknown key '\\x9b2J\\x9d0;x'"},
         tBadCase{"key \xc2\x9b" "2J\xc2\x9d", "s.txt:1: 'key': unknown key '\\xc2\\x9b2J\\xc2\\x9d'"},
         tBadCase{"wheel \x1b[2J\x07", "s.txt:1: 'wheel': '\\x1b[2J\\x07' is neither up nor down"}));

@@ -16,6 +16,8 @@ int kelmodatCat(int argc, char** argv);
 int kelmodatDump(int argc, char** argv);
 int kelmodatVerify(int argc, char** argv);
 int kelmodatRender(int argc, char** argv);
+int kelmodatBuild(int argc, char** argv);
+int kelmodatNew(int argc, char** argv);
 
 namespace kelmodat {
 

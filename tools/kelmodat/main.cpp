@@ -31,6 +31,8 @@ const tCommand commands[] = {
     {"dump", kelmodatDump, "print a page as the reader parses it, as JSON"},
     {"render", kelmodatRender, "draw a page as the reader shows it, as a PNG picture"},
     {"verify", kelmodatVerify, "check that the reader can show a whole issue"},
+    {"build", kelmodatBuild, "make an issue from a folder of pages, pictures and fonts"},
+    {"new", kelmodatNew, "write a small starting issue to build from"},
 };
 
 void usage(std::FILE* out) {
