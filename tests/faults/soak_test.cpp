@@ -66,7 +66,10 @@ TEST(Soak, ThousandsOfRandomEventsEndNormallyWithoutGrowingMemory) {
 #ifndef KELMO_SANITIZE
     // AddressSanitizer has an allocator of its own, which keeps freed memory
     // in quarantine; its leak check covers that build.
-    EXPECT_LE(peakKb[1], peakKb[0] + 1024) << "peak after the first minute " << peakKb[0] << " KiB, at the end "
+    // The heap grows a megabyte at a time (the allocator's top pad), so the
+    // peak may stand one such step higher at the end without anything having
+    // grown: two steps are allowed, and the heap itself is held closely below.
+    EXPECT_LE(peakKb[1], peakKb[0] + 2048) << "peak after the first minute " << peakKb[0] << " KiB, at the end "
                                            << peakKb[1] << " KiB";
     EXPECT_GT(heap[0], 0u);
     EXPECT_LE(heap[1], heap[0] + 64 * 1024) << "after the first minute " << heap[0] << " bytes, at the end "
