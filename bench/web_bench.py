@@ -149,7 +149,7 @@ def main():
 
     folder = served_folder(site_dir, {"with.txt": with_link, "without.txt": without_link})
     site = browser.Site(folder)
-    downloaded, to_menu, click_to_ready, wasm_link, idle_share, idle_frames = [], [], [], [], [], []
+    downloaded, to_menu, click_to_ready, wasm_link, idle_share, idle_frames, music = [], [], [], [], [], [], []
     try:
         for _ in range(opts.rounds):
             b = browser.Chromium()
@@ -178,7 +178,17 @@ def main():
                 files = [p.split("?")[0].lstrip("/") for p in served]
                 page_files = [f for f in files if f.replace("%23", "#") not in ISSUE_FILES]
                 downloaded.append(sum(gzip_size(os.path.join(site_dir, f or "index.html")) for f in page_files))
-                # Idle on the menu: once the start-up is over, a stretch of nothing.
+                # Idle on the menu with the music on: a click on the desktop
+                # (which the menu does not take) starts the sound, then a
+                # stretch of nothing.
+                b.wait_for("window.kelmo.idle")
+                ax, ay = web_test.css_point(b, *L["away"])
+                b.call("Input.dispatchMouseEvent", type="mouseMoved", x=ax, y=ay)
+                for kind in ("mousePressed", "mouseReleased"):
+                    b.call("Input.dispatchMouseEvent", type=kind, x=ax, y=ay, button="left", clickCount=1)
+                music.append(bool(b.wait_for(
+                    "(() => { const a = window.kelmo.audio(); return !a || (a.context && a.context.state == 'running'); })()")
+                    and b.evaluate("!!window.kelmo.audio()")))
                 b.wait_for("window.kelmo.idle")
                 time.sleep(1.5)
                 profile = b.pid()
@@ -244,8 +254,10 @@ def main():
             print("native, reader_bench: %s" % line)
             print("page click to \"Ready\" against that native figure: %.1fx (goal at most 3x)" % (
                 med(click_to_ready) / native_ms))
-    print("idle on the menu: renderer + GPU + utility processes %.2f %% of a core (goal 3 %%), "
-          "%.2f frames a second on the canvas (the two clocks of the status line)" % (med(idle_share), med(idle_frames)))
+    print("idle on the menu, %s: renderer + GPU + utility (audio) processes %.2f %% of a core (goal 3 %%), "
+          "%.2f frames a second on the canvas (the two clocks of the status line)" % (
+              "music playing" if all(music) else "no music (the site was built without it)",
+              med(idle_share), med(idle_frames)))
 
 
 if __name__ == "__main__":
