@@ -199,6 +199,20 @@ class Chromium:
                 raise TimeoutError("the page never got to: " + expression)
             time.sleep(0.05)
 
+    def click(self, x, y):
+        """The left button pressed and released at (x, y), in CSS pixels."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def key(self, char):
+        """A printable key, pressed and released."""
+        code = ord(char.upper())
+        name = ("Digit" + char) if char.isdigit() else ("Key" + char.upper())
+        self.call("Input.dispatchKeyEvent", type="keyDown", key=char, text=char, unmodifiedText=char,
+                  code=name, windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=char, code=name,
+                  windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
+
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:

@@ -17,10 +17,10 @@ import os
 import sys
 import time
 
-# The source tree stays as it is: no byte-code cache beside cdp.py.
+# The source tree stays as it is: no byte-code cache beside browser.py.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import cdp  # noqa: E402
+import browser  # noqa: E402
 
 # What the analyser shows: level, loudest frequency, the context's state,
 # and whether the hint stands outside the canvas.
@@ -89,53 +89,50 @@ def switch(page, key, hz):
           f"level {m['rms']:.3f}, loudest {m['frequency']:.1f} Hz")
 
 
-def run(browser, server, query, output):
+def run(page, server, query, output):
     print(f"{output}:")
-    page = browser.open_page(server.url + "index.html" + query)
-    try:
-        page.wait_for("document.title === 'playing' || document.title === 'no sound' ? document.title : ''",
-                      TIMEOUT, "the demo to start")
-        assert page.evaluate("document.title") == "playing", "the demo found no sound output"
+    page.navigate(server.url + "index.html" + query)
+    page.wait_for("document.title === 'playing' || document.title === 'no sound' ? document.title : ''",
+                  TIMEOUT)
+    assert page.evaluate("document.title") == "playing", "the demo found no sound output"
 
-        # Before any click or key: the browser holds the context, the page
-        # is silent and says how to get sound, beside the canvas.
-        before = page.evaluate(MEASURE)
-        assert before["worklet"] == (output == "AudioWorklet") or before["worklet"] is None, before
-        assert before["state"] == "suspended", f"sound before the first click: {before}"
-        assert before["rms"] == 0, f"a signal before the first click: {before}"
-        assert before["hintShown"] and before["hintText"] == "click for sound", f"no hint: {before}"
-        assert before["hintOutside"], f"the hint covers the canvas: {before}"
+    # Before any click or key: the browser holds the context, the page
+    # is silent and says how to get sound, beside the canvas.
+    before = page.evaluate(MEASURE)
+    assert before["worklet"] == (output == "AudioWorklet") or before["worklet"] is None, before
+    assert before["state"] == "suspended", f"sound before the first click: {before}"
+    assert before["rms"] == 0, f"a signal before the first click: {before}"
+    assert before["hintShown"] and before["hintText"] == "click for sound", f"no hint: {before}"
+    assert before["hintOutside"], f"the hint covers the canvas: {before}"
 
-        # The first click starts the music: 440 Hz, and the hint goes.
-        box = page.evaluate("(() => { const r = Module.canvas.getBoundingClientRect(); "
-                            "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-        page.click(box[0], box[1])
-        m = wait_until(page, lambda m: plays(m, 440), "the 440 Hz tone after the first click")
-        assert not m["hintShown"], f"the hint stays after the click: {m}"
-        assert m["rate"] == 44100, f"mixed at {m['rate']} Hz"
-        print(f"  first click: level {m['rms']:.3f}, loudest {m['frequency']:.1f} Hz")
-        assert page.evaluate("Module.kelmoAudio.usesWorklet") == (output == "AudioWorklet")
+    # The first click starts the music: 440 Hz, and the hint goes.
+    box = page.evaluate("(() => { const r = Module.canvas.getBoundingClientRect(); "
+                        "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    page.click(box[0], box[1])
+    m = wait_until(page, lambda m: plays(m, 440), "the 440 Hz tone after the first click")
+    assert not m["hintShown"], f"the hint stays after the click: {m}"
+    assert m["rate"] == 44100, f"mixed at {m['rate']} Hz"
+    print(f"  first click: level {m['rms']:.3f}, loudest {m['frequency']:.1f} Hz")
+    assert page.evaluate("Module.kelmoAudio.usesWorklet") == (output == "AudioWorklet")
 
-        switch(page, "2", 660)
-        switch(page, "1", 440)
-    finally:
-        page.close()
+    switch(page, "2", 660)
+    switch(page, "1", 440)
 
 
 def main():
     if len(sys.argv) != 2:
         print("usage: audio_test.py SITE_DIR", file=sys.stderr)
         return 2
-    server = cdp.SiteServer(sys.argv[1])
+    server = browser.Site(sys.argv[1])
     try:
         for query, output in (("", "AudioWorklet"), ("?noworklet", "ScriptProcessorNode")):
             # A fresh browser for each: the first-click rule counts per page
             # and profile.
-            browser = cdp.Chromium()
+            page = browser.Chromium()
             try:
-                run(browser, server, query, output)
+                run(page, server, query, output)
             finally:
-                browser.close()
+                page.close()
     finally:
         server.close()
     print("web audio: passed")
