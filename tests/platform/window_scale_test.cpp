@@ -89,9 +89,10 @@ TEST_P(WindowScale, PlacesTheFrameByTheRuleAndBlacksTheBorder) {
         }
 }
 
-TEST_P(WindowScale, SmoothKeepsEveryColumnAndEdgesSharp) {
+class SmoothWindowScale : public testing::TestWithParam<tScaleCase> {};
+
+TEST_P(SmoothWindowScale, KeepsEveryColumnAndEdgesSharp) {
     const tScaleCase& c = GetParam();
-    if (!c.smooth) GTEST_SKIP() << "pixel-perfect blocks are checked above";
     const int ww = static_cast<int>(std::lround(c.frameW * c.factor));
     const int wh = static_cast<int>(std::lround(c.frameH * c.factor));
     cWindowScale s;
@@ -179,5 +180,13 @@ TEST_P(WindowScale, ARectangleDrawsWhatTheWholeFrameWouldThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowScale, testing::ValuesIn(scaleCases()));
+
+std::vector<tScaleCase> smoothCases() {
+    std::vector<tScaleCase> cases;
+    for (const tScaleCase& c : scaleCases())
+        if (c.smooth) cases.push_back(c);
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Sizes, SmoothWindowScale, testing::ValuesIn(smoothCases()));
 
 }  // namespace
