@@ -274,6 +274,11 @@ int kelmodatPack(int argc, char** argv) {
     // the stored form turns out smaller, it is written over the codes. The
     // record's length and method are put in once its data is written.
     tArchiveOutput out(fd);
+    // The codec's tables are made once for all the members and freed at the end.
+    struct tCodecTables {
+        tCodecTables() { lzwOpenEncoder(16383, 256); }
+        ~tCodecTables() { lzwClose(); }
+    } tables;
     for (const auto& f : files) {
         const int in = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return abandon(f.path.c_str(), std::strerror(errno));
@@ -294,9 +299,9 @@ int kelmodatPack(int argc, char** argv) {
         uint8_t method = amStored;
         if (choice != mcStore) {
             kelmodat::tDescriptorInput bytes(in, 0, size);
-            lzwOpenEncoder(16383, 256);
+            lzwRestartEncoder(16383, 256);
             lzwEncode(&bytes, &out, size);
-            lzwFinish();
+            lzwFlush();
             if (bytes.status != 0)
                 return fail(f.path.c_str(), bytes.failure ? std::strerror(bytes.failure) : "changed while it was packed");
             if (out.status != 0) return writeFailed();
