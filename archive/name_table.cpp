@@ -48,8 +48,16 @@ uint32_t cNameTable::find(const char* wanted) const {
 uint32_t cNameTable::add(const char* text) {
     const uint32_t first = find(text);
     const uint32_t number = size();
-    offsets.push_back(static_cast<uint32_t>(names.size()));
-    names.append(text, std::strlen(text) + 1);
+    const uint32_t length = static_cast<uint32_t>(::strnlen(text, kBlockSize - 1)) + 1;
+    if (kBlockSize - used < length) {
+        blocks.emplace_back(new char[kBlockSize]);
+        used = 0;
+    }
+    char* to = blocks.back().get() + used;
+    std::memcpy(to, text, length - 1);
+    to[length - 1] = '\0';
+    offsets.push_back(static_cast<uint32_t>(blocks.size() - 1) << kBlockBits | used);
+    used += length;
     if (first != none) return first;
     // At most half the slots are taken.
     if (2 * (firsts + 1) > slots.size()) grow();
@@ -61,13 +69,11 @@ uint32_t cNameTable::add(const char* text) {
     return number;
 }
 
-void cNameTable::shrink() {
-    names.shrink_to_fit();
-    offsets.shrink_to_fit();
-}
+void cNameTable::shrink() { offsets.shrink_to_fit(); }
 
 void cNameTable::clear() {
-    names.clear();
+    blocks.clear();
+    used = kBlockSize;
     offsets.clear();
     slots.clear();
     firsts = 0;

@@ -128,15 +128,13 @@ bool tOpenArchive::open(const std::string& filePath) {
             m.dataLength = record.dataLength;
             m.method = record.method;
             m.hidden = archive.names.add(record.name) != archive.names.size() - 1;
+            m.name = archive.names.name(archive.names.size() - 1);
             archive.members.push_back(m);
         }
     } index(*this);
     walkArchive(file, index);
     file->reset();
     names.shrink();
-    members.shrink_to_fit();
-    // The table's buffer no longer moves.
-    for (uint32_t i = 0; i < members.size(); ++i) members[i].name = names.name(i);
     return !index.damagedSeen;
 }
 

@@ -2,6 +2,7 @@
 // the reader opens them, and member names that are safe as file names.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ public:
     std::string read(const tMember& member) const;
 
     std::string path;
-    std::vector<tMember> members;  // the records of type 1, in file order
+    std::deque<tMember> members;  // the records of type 1, in file order (never moved as it grows)
 
 private:
     cNameTable names;  // by member number
