@@ -26,8 +26,11 @@ public:
     // Polls in a row that found nothing before a poll may block, and how long.
     static constexpr int idlePollsBeforeWait = 4;
     static constexpr int idleWaitMs = 5;
+    // After longIdlePolls of nothing, a wait lasts until input arrives or
+    // the wall clock's second changes (the clock and the timer on the status
+    // line show seconds), at most longIdleWaitMs.
     static constexpr int longIdlePolls = 50;
-    static constexpr int longIdleWaitMs = 50;
+    static constexpr int longIdleWaitMs = 1000;
     // A change is shown by the next poll, or by the next update once the
     // monitor is this old; but never more often than the display refreshes.
     static constexpr int64_t refreshAfterUs = 8000;
