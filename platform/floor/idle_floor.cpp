@@ -77,6 +77,9 @@ int msToNextSecond() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The window system's own framebuffer, as the reader has it: no OpenGL
+    // renderer (a software one, under Xvfb) behind the window surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | (argc > 1 ? SDL_INIT_AUDIO : 0)) != 0) {
         std::fprintf(stderr, "idle_floor: %s\n", SDL_GetError());
         return 1;
