@@ -179,8 +179,13 @@ for presenter in 1:1 2x screen; do
     kill $reader
     wait $reader 2>/dev/null || true
     reader=
-    ratios=$(awk -v m="$menu" -v p="$page" -v v="$moving" -v f="$floor_idle" -v g="$floor_moving" 'BEGIN {
-      f = f > 0.01 ? f : 0.01; g = g > 0.01 ? g : 0.01
+    # A share under one clock tick of the phase cannot be told from one
+    # tick: both sides are held to at least that, so that 0 against 1 tick
+    # reads as 1x, not as infinitely more.
+    ratios=$(awk -v m="$menu" -v p="$page" -v v="$moving" -v f="$floor_idle" -v g="$floor_moving" -v hz="$ticks" \
+      -v s="$seconds" -v ms="$motion_seconds" 'BEGIN {
+      t = 100 / hz / s; u = 100 / hz / ms
+      m = m > t ? m : t; p = p > t ? p : t; f = f > t ? f : t; v = v > u ? v : u; g = g > u ? g : u
       printf "%.2f %.2f %.2f", m / f, p / f, v / g }')
     printf '%-7s %-8s %9s %9s %9s %7s %9s %9s %7s  %s\n' $presenter $sound "$menu" "$page" "$moving" "$rate/$floor_rate" \
       "$floor_idle" "$floor_moving" "$peak" "$ratios"
