@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/archive_index.h"
 #include "archive/lzw.h"
 #include "core/endian.h"
 #include "core/log.h"
 #include "platform/terminal_text.h"
 
-cFileStream* archiveFile = nullptr;
+cArchiveFile archiveFile;
 
 namespace {
+
+// The index of archiveFile's records, once it is built.
+cArchiveIndex archiveIndex;
 
 // Fixed part of a member record after the length field: N (4), reserved
 // (4 + 1), size (4), reserved (4), method (1), besides the name itself.
@@ -26,6 +30,12 @@ uint64_t mostDecoded(uint8_t method, uint32_t dataBytes) {
 }
 
 }  // namespace
+
+cArchiveFile& cArchiveFile::operator=(cFileStream* stream) {
+    file = stream;
+    archiveIndex.clear();
+    return *this;
+}
 
 const char* archiveFaultText(tRecordFault fault) {
     switch (fault) {
@@ -111,13 +121,18 @@ bool nextArchiveRecord(const tArchiveRecord& record, uint32_t& next) {
     return true;
 }
 
-tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor) {
+tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor) { return walkArchiveFrom(file, 0, visitor); }
+
+tWalkEnd walkArchiveFrom(cStream* file, uint32_t start, cArchiveVisitor& visitor) {
     file->reset();
-    file->seek(0);
+    file->seek(start);
+    if (file->getPos() != start) {
+        file->error(stPosition, 0);
+        return wePosition;
+    }
     // The file's length bounds what a member may claim (never trusted for
     // memory beyond what its data can give).
     const uint32_t fileSize = file->getSize();
-    uint32_t start = 0;
     for (;;) {
         if (start >= fileSize) return weEnd;
         tArchiveRecord record;
@@ -213,6 +228,14 @@ cArchiveStream::cArchiveStream(const char* memberName, uint32_t sizeLimit) {
     if (!memberName) memberName = "";
     memberData = new cMemoryStream(0, 0x10000);
     if (!archiveFile) return;
+    char wanted[kArchiveNameMax + 1];
+    wantedName(memberName, wanted);
+    // A name the index gives as a sound member is opened at its record; any
+    // other (none, or a damaged first record) is the walk's to answer.
+    const cArchiveIndex::tFound found = archiveIndex.find(archiveFile, wanted);
+    if (found.known && found.fault != rfShort && found.fault != rfOversized &&
+        openAt(memberName, wanted, found.start, sizeLimit))
+        return;
     openByWalk(memberName, sizeLimit);
 }
 
@@ -222,14 +245,18 @@ cArchiveStream::cArchiveStream(const char* memberName, tAtRecord at, uint32_t si
     if (!archiveFile) return;
     char wanted[kArchiveNameMax + 1];
     wantedName(memberName, wanted);
+    if (!openAt(memberName, wanted, at.start, sizeLimit)) openByWalk(memberName, sizeLimit);
+}
+
+bool cArchiveStream::openAt(const char* memberName, const char* wanted, uint32_t start, uint32_t sizeLimit) {
     archiveFile->reset();
-    archiveFile->seek(at.start);
+    archiveFile->seek(start);
     tArchiveRecord record;
     const uint32_t fileSize = archiveFile->getSize();
     // The record must still be a sound member of that name; anything else
     // (a position from another file) is answered by the walk, as ever.
-    if (archiveFile->getPos() == at.start && at.start < fileSize &&
-        readArchiveRecord(archiveFile, at.start, fileSize, record) && record.type == artMember &&
+    if (archiveFile->getPos() == start && start < fileSize &&
+        readArchiveRecord(archiveFile, start, fileSize, record) && record.type == artMember &&
         record.complete && record.fault != rfEmptyName && record.fault != rfShort && record.fault != rfOversized &&
         archiveFile->status == 0) {
         archiveUpperCase(record.name);
@@ -240,10 +267,10 @@ cArchiveStream::cArchiveStream(const char* memberName, tAtRecord at, uint32_t si
             else
                 decodeMember(archiveFile, record, memberData);
             memberData->seek(0);
-            return;
+            return true;
         }
     }
-    openByWalk(memberName, sizeLimit);
+    return false;
 }
 
 void cArchiveStream::openByWalk(const char* memberName, uint32_t sizeLimit) {

@@ -10,8 +10,23 @@
 
 #include "core/stream.h"
 
-// The one file stream over "kelmo.dat" (opened by start-up), or none.
-extern cFileStream* archiveFile;
+// The one file stream over "kelmo.dat" (opened by start-up), or none. It is
+// used as the stream itself; setting it (to another file or to none) drops
+// the record index of the one before, and the index of the new one is built
+// by the first member stream opened by name.
+class cArchiveFile {
+public:
+    cArchiveFile() = default;
+    cArchiveFile(const cArchiveFile&) = delete;
+    cArchiveFile& operator=(const cArchiveFile&) = delete;
+    cArchiveFile& operator=(cFileStream* stream);
+    operator cFileStream*() const { return file; }
+    cFileStream* operator->() const { return file; }
+
+private:
+    cFileStream* file = nullptr;
+};
+extern cArchiveFile archiveFile;
 
 enum : uint8_t { amStored = 0, amLzw = 1 };
 enum : uint8_t { artMember = 1 };
@@ -92,6 +107,9 @@ public:
 // reader's reads and handed to the visitor, then the file is moved to the
 // next. Every record is visited before the walk decides whether to go on.
 tWalkEnd walkArchive(cStream* file, cArchiveVisitor& visitor);
+// The same walk, taken up at `start`: the start of a record that a walk from
+// the first record reached (the record index goes on from where it stopped).
+tWalkEnd walkArchiveFrom(cStream* file, uint32_t start, cArchiveVisitor& visitor);
 
 // The largest page or picture member the reader decodes: 16 MB. A larger
 // one is read as a page or picture that cannot be read.
@@ -100,9 +118,12 @@ constexpr uint32_t memberSizeLimit = 16u << 20;
 // ASCII upper case in place (a-z only, as the reader compares names).
 void archiveUpperCase(char* text);
 
-// A member stream. Opening walks the archive from its first record, finds the
-// member by its upper-cased name (the first record of a name wins) and decodes
-// it whole into memberData; reads, seeks and size queries are served from
+// A member stream. Opening finds the member by its upper-cased name as a walk
+// of the archive from its first record finds it (the first record of a name
+// wins) and decodes it whole into memberData. The walk is made once per
+// archive file, building the record index (cArchiveIndex) as far as the
+// names asked for need it; each open is then a lookup there, and a name the
+// index does not give as a sound member is answered by the walk itself. reads, seeks and size queries are served from
 // there. A name that no record carries, or whose first record is damaged (see
 // tRecordFault), ends the program with "Unable to open archive file - " and
 // the name as the caller gave it.
@@ -137,6 +158,9 @@ public:
     void write(const void* buffer, uint32_t count) override { (void)buffer; (void)count; }
 
 private:
+    // Opens the member whose record starts at `start`, when that is a sound
+    // member of the wanted name; false (nothing done) otherwise.
+    bool openAt(const char* memberName, const char* wanted, uint32_t start, uint32_t sizeLimit);
     // Walks from the first record; a name not found ends with the fatal report.
     void openByWalk(const char* memberName, uint32_t sizeLimit);
     // The member is larger than sizeLimit: nothing of it is decoded, and one

@@ -56,6 +56,7 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     freeTables();
     setSizes(maxCodes, alphabetSize);
     codec.capacity = codec.maxCodes;
+    codec.rootChildrenKnown = false;
     codec.heads = static_cast<uint64_t*>(allocate(sizeof(uint64_t) * codec.capacity));
     codec.links = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
     codec.scratch = static_cast<uint8_t*>(allocate(codec.capacity));

@@ -14,8 +14,19 @@ namespace {
 
 // The encoder forgets the children of the old epoch: a new stamp, and once
 // in 255 epochs a cleared table.
-void clearChildren() {
-    std::memset(codec.rootChildren, 0, sizeof(uint16_t) * 256 * codec.alphabetSize);
+// made: the entry count of the epoch that ends (links[alphabetSize..made)
+// are still its entries).
+void clearChildren(uint32_t made) {
+    if (codec.rootChildrenKnown && made <= codec.capacity) {
+        for (uint32_t e = codec.alphabetSize; e < made; ++e) {
+            const uint32_t link = codec.links[e];
+            const uint32_t parent = parentOf(link);
+            if (parent < codec.alphabetSize) codec.rootChildren[parent << 8 | valueOf(link)] = 0;
+        }
+    } else {
+        std::memset(codec.rootChildren, 0, sizeof(uint16_t) * 256 * codec.alphabetSize);
+    }
+    codec.rootChildrenKnown = true;
     if (++codec.hashStamp > 0xFF) {
         std::memset(codec.hash, 0, sizeof(uint32_t) << codec.hashBits);
         codec.hashStamp = 1;
@@ -178,8 +189,9 @@ void restartEpoch(tOutput& out) {
         e = parentOf(codec.links[e]);
     }
     codec.prefix = none;
+    const uint32_t made = codec.entryCount;
     resetDictionary();
-    clearChildren();
+    clearChildren(made);
     if (length > 0) {
         codec.prefix = codec.scratch[0];
         encodeBytes(out, codec.scratch + 1, codec.scratch + length);
@@ -187,8 +199,9 @@ void restartEpoch(tOutput& out) {
 }
 
 void restartEncoder() {
+    const uint32_t made = codec.entryCount;
     resetDictionary();
-    clearChildren();
+    clearChildren(made);
     codec.prefix = codec.none();
     codec.bits = 0;
     codec.bitCount = 0;

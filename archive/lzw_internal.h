@@ -129,6 +129,12 @@ struct tCodec {
     // * 256 + byte] is the entry, or 0. Most lookups on data that does not
     // compress are of these.
     uint16_t* rootChildren = nullptr;
+    // rootChildren holds no entries but those of links[alphabetSize ..
+    // entryCount) whose parent is a single byte: the encoder's own, made
+    // since the table was last cleared. Then clearing it zeroes only those;
+    // otherwise (fresh tables, or the decoder has written links since) the
+    // whole table is cleared.
+    bool rootChildrenKnown = false;
     // Each entry's child found or made last, as (byte + 1) << 16 | child,
     // or 0: runs and repeated text find the same child again without the
     // hash. Cleared for an entry when it is made.

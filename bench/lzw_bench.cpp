@@ -5,7 +5,9 @@
 //   lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB]
 //             [--kelmodat PATH] [--process-rounds N] [--large FACTOR]
 //
-// Data sets: text (the project's own sources, repeated), the sample issue's
+// Data sets: text (the project's own sources, repeated), the machine's
+// manual pages (decompressed from /usr/share/man at bench time, the first
+// 52 MB in path order; --man 0 leaves them out), the sample issue's
 // members (every file below the magazine tree, one after the other) when the
 // tree exists, and random bytes. Each set is compressed and decompressed as one
 // stream, N rounds, best time kept, the two sides taking turns. compress runs
@@ -83,6 +85,25 @@ std::string sourceText(size_t want) {
     std::string text;
     while (text.size() < want) text += one;
     text.resize(want);
+    return text;
+}
+
+// The machine's manual pages, decompressed, in the order of their paths, up
+// to `want` bytes (all of them when there are fewer).
+std::string manualPages(size_t want) {
+    std::string text;
+    FILE* p = popen("find /usr/share/man -name '*.gz' -type f -print0 2>/dev/null | LC_ALL=C sort -z | "
+                    "xargs -0 -r gzip -dc 2>/dev/null",
+                    "r");
+    if (!p) return text;
+    text.reserve(want);
+    std::vector<char> piece(1 << 16);
+    while (text.size() < want) {
+        const size_t n = std::fread(piece.data(), 1, std::min(piece.size(), want - text.size()), p);
+        if (n == 0) break;
+        text.append(piece.data(), n);
+    }
+    pclose(p);
     return text;
 }
 
@@ -388,19 +409,20 @@ int main(int argc, char** argv) {
     fs::path tree = KELMO_MAGAZINE_TREE;
     int rounds = 3, processRounds = 5, largeFactor = 3;
     std::string kelmodat;
-    size_t textMb = 14, randomMb = 12;
+    size_t textMb = 14, randomMb = 12, manMb = 52;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--tree" && i + 1 < argc) tree = argv[++i];
         else if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--text" && i + 1 < argc) textMb = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--random" && i + 1 < argc) randomMb = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--man" && i + 1 < argc) manMb = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--kelmodat" && i + 1 < argc) kelmodat = argv[++i];
         else if (a == "--process-rounds" && i + 1 < argc) processRounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--large" && i + 1 < argc) largeFactor = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr,
-                         "usage: lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB]\n"
+                         "usage: lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB] [--man MB]\n"
                          "                 [--kelmodat PATH] [--process-rounds N] [--large FACTOR]\n");
             return 2;
         }
@@ -411,6 +433,12 @@ int main(int argc, char** argv) {
     };
     std::vector<tSet> sets;
     sets.push_back({"text", sourceText(textMb * 1000000)});
+    if (manMb > 0) {
+        std::string man = manualPages(manMb * 1000000);
+        if (man.size() < manMb * 1000000)
+            std::printf("(the manual pages give %.1f MB, not the %zu MB asked for)\n", man.size() / 1e6, manMb);
+        if (!man.empty()) sets.push_back({"man pages", std::move(man)});
+    }
     std::string issue = treeMembers(tree);
     if (!issue.empty()) {
         // Repeated up to at least 8 MB: the dictionary holds no more than one
@@ -435,6 +463,8 @@ int main(int argc, char** argv) {
                 "theirs", "ratio", "dec ours", "theirs", "ratio");
     bool allOk = true;
     double ourEnc = 0, ourDec = 0, theirEnc = 0, theirDec = 0;
+    double worstEnc = 1e30, worstDec = 1e30;
+    std::string worstEncSet, worstDecSet;
     for (const auto& s : sets) {
         tTimes a, b;
         compare(s.data, rounds, dir, a, b);
@@ -445,12 +475,17 @@ int main(int argc, char** argv) {
                     b.encode / a.encode, mb / a.decode, mb / b.decode, b.decode / a.decode,
                     a.ok && b.ok ? "" : "  (ROUND TRIP FAILED)");
         allOk = allOk && a.ok && b.ok;
+        if (b.encode / a.encode < worstEnc) worstEnc = b.encode / a.encode, worstEncSet = s.name;
+        if (b.decode / a.decode < worstDec) worstDec = b.decode / a.decode, worstDecSet = s.name;
     }
     double mb = total / 1e6;
     std::printf("%-14s %7.1f | %9s %9s | %9.1f %9.1f %5.2fx | %9.1f %9.1f %5.2fx\n", "all", mb, "", "", mb / ourEnc,
                 mb / theirEnc, theirEnc / ourEnc, mb / ourDec, mb / theirDec, theirDec / ourDec);
-    std::printf("\ngoal: decoding at least 2x uncompress (%s), encoding at least 1x compress (%s)\n",
-                theirDec / ourDec >= 2 ? "met" : "NOT met", theirEnc / ourEnc >= 1 ? "met" : "NOT met");
+    // Judged on the worst set, not the total: a user packs one kind of data.
+    std::printf("\ngoal, on the worst set: decoding at least 2x uncompress (%s: %.2fx, %s), encoding at least 1x "
+                "compress (%s: %.2fx, %s)\n",
+                worstDecSet.c_str(), worstDec, worstDec >= 2 ? "met" : "NOT met", worstEncSet.c_str(), worstEnc,
+                worstEnc >= 1 ? "met" : "NOT met");
     if (!kelmodat.empty()) {
         std::string mixed;
         mixed.reserve(total);

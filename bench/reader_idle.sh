@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# What the reader costs in a real window: on a private Xvfb, with the sample
-# issue, the clock ticking and the music mixed (SDL's disk audio driver
-# writing to /dev/null plays in real time), the share of one core it takes
-# idle on the main menu, idle on a section page, and while the mouse moves
-# about 50 times a second over the page; then its peak resident size. All
-# from /proc: user and system time of the reader's process (every thread)
-# and of any child of it.
+# What the reader costs in a real window, against the least such a window
+# can cost: on a private Xvfb, with the sample issue and the clock ticking,
+# the share of one core the reader takes idle on the main menu, idle on a
+# section page (the articles' contents, the longest page the menu opens), and
+# while the mouse moves 50 times a second over the page (the rate is
+# measured and printed); then its peak resident size. Each is measured with
+# /nosound and with the music mixed (SDL's disk audio driver writing to
+# /dev/null plays in real time), and beside each the floor: idle_floor, a
+# bare SDL window of the same size that draws a pointer and changes a box
+# once a second, with the same module through the same mixer settings in
+# the music rows. Goals: idle at most 1.5x the floor, moving at most 2x.
+# All from /proc: user and system time of the process (every thread) and of
+# any child of it.
 #
 #   bench/reader_idle.sh [BUILD_DIR] [SECONDS]
 #
@@ -32,7 +38,7 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target kelmo magazine >/dev/null
+cmake --build "$build" --target kelmo magazine idle_floor >/dev/null
 issue=$build/magazine/issue
 [ -f "$issue/kelmo.dat" ] || { echo "reader_idle: no sample issue in $issue" >&2; exit 1; }
 
@@ -77,37 +83,38 @@ measure() {
   after=$(cpu_ticks "$1")
   awk -v t=$((after - before)) -v s="$2" -v hz="$ticks" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
 }
-# About 50 moves a second for $1 seconds, in a circle over the page.
+# Moves the pointer 50 times a second for $1 seconds, over the page, from
+# one xdotool process; prints the moves made a second, measured.
 move_mouse() {
-  local end=$((SECONDS + $1)) i=0
-  while [ $SECONDS -lt $end ]; do
-    for d in 0 1 2 3 4 5 6 7 8 9; do
-      xdotool mousemove $((wx + ox + n * (300 + d * 20))) $((wy + oy + n * (250 + (i % 2) * 40))) 2>/dev/null
-      sleep 0.02
-    done
-    i=$((i + 1))
+  local count=$(($1 * 50)) args=() i from to
+  for ((i = 0; i < count; i++)); do
+    args+=(mousemove $((wx + ox + n * (300 + (i % 10) * 20))) $((wy + oy + n * (250 + (i / 10 % 2) * 40))) sleep 0.0195)
   done
+  from=$(date +%s%N)
+  xdotool "${args[@]}" 2>/dev/null
+  to=$(date +%s%N)
+  awk -v c="$count" -v ns=$((to - from)) 'BEGIN { printf "%.1f", c / (ns / 1e9) }'
 }
-
-printf '%-10s %12s %12s %14s %10s %10s\n' window "menu idle %" "page idle %" "mouse 50/s %" "peak MiB" "Xvfb %"
-base_menu= base_page= base_motion=
-verdicts=
-for presenter in 1:1 2x screen; do
-  # The window's size, and where the frame's pixels stand in it.
-  case $presenter in
-    1:1) size= n=1 ox=0 oy=0 ;;
-    2x) size="1600 1200" n=2 ox=0 oy=0 ;;
-    screen) size="1920 1200" n=2 ox=160 oy=0 ;;
-  esac
-  (cd "$work" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/kelmo" >/dev/null 2>&1) &
-  reader=$!
+# The share of one core while the pointer moves for $2 seconds; the rate
+# measured goes to $work/rate.
+measure_moving() {
+  local before after from to
+  before=$(cpu_ticks "$1")
+  from=$(date +%s%N)
+  move_mouse "$2" >"$work/rate"
+  to=$(date +%s%N)
+  after=$(cpu_ticks "$1")
+  awk -v t=$((after - before)) -v ns=$((to - from)) -v hz="$ticks" 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'
+}
+# Waits for a window named $1; sets wid, wx, wy (resized to $size first).
+find_window() {
   wid=
   for _ in $(seq 100); do
-    wid=$(xdotool search --name '^Kelmo$' 2>/dev/null | head -1 || true)
+    wid=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$wid" ] && break
     sleep 0.1
   done
-  [ -n "$wid" ] || { echo "reader_idle: the reader opened no window" >&2; exit 1; }
+  [ -n "$wid" ] || { echo "reader_idle: no window $1" >&2; exit 1; }
   if [ -n "$size" ]; then
     xdotool windowmove "$wid" 0 0
     xdotool windowsize "$wid" $size
@@ -116,45 +123,76 @@ for presenter in 1:1 2x screen; do
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   wx=$X
   wy=$Y
-  sleep 3
-  # The pointer off the menu, then the menu idle.
-  xdotool mousemove $((wx + ox + n * 100)) $((wy + oy + n * 100))
-  sleep 1
-  menu=$(measure $reader "$seconds")
-  # The articles section.
-  xdotool mousemove $((wx + ox + n * 729)) $((wy + oy + n * 270)) click 1
-  sleep 2
-  xdotool mousemove $((wx + ox + n * 300)) $((wy + oy + n * 300))
-  sleep 1
-  page=$(measure $reader "$seconds")
-  motion_seconds=$((seconds / 3 > 5 ? seconds / 3 : 5))
-  x_before=$(cpu_ticks $xvfb)
-  move_mouse "$motion_seconds" &
-  mover=$!
-  motion=$(measure $reader "$motion_seconds")
-  wait $mover || true
-  x_after=$(cpu_ticks $xvfb)
-  xshare=$(awk -v t=$((x_after - x_before)) -v s="$motion_seconds" -v hz="$ticks" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
-  peak=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' /proc/$reader/status)
-  printf '%-10s %12s %12s %14s %10s %10s\n' $presenter "$menu" "$page" "$motion" "$peak" "$xshare"
-  if [ $presenter = 1:1 ]; then
-    base_menu=$menu base_page=$page base_motion=$motion
-  else
-    verdicts+=$(awk -v w=$presenter -v m=$menu -v p=$page -v v=$motion -v k=$peak \
-      -v bm=$base_menu -v bp=$base_page -v bv=$base_motion 'BEGIN {
-        r = (m > p ? m : p) / ((bm > bp ? bm : bp) > 0 ? (bm > bp ? bm : bp) : 0.01)
-        q = v / (bv > 0 ? bv : 0.01)
-        printf "  %s: idle %.2fx the 1:1 figure (goal 1.2x) %s, moving %.2fx (goal 1.5x) %s, peak %.1f MiB (goal 40) %s\n",
-          w, r, r <= 1.2 ? "met" : "MISSED", q, q <= 1.5 ? "met" : "MISSED", k, k <= 40 ? "met" : "MISSED" }')$'\n'
-  fi
-  if [ $presenter = 1:1 ]; then
-    echo "  largest parts of the window's resident size (KiB):"
-    awk '/^[0-9a-f]+-/ { name = $6 == "" ? "[anonymous]" : $6 } /^Rss:/ { rss[name] += $2 }
-         END { for (n in rss) print rss[n], n }' /proc/$reader/smaps | sort -rn | head -6 | sed 's/^/    /'
-  fi
-  kill $reader
-  wait $reader 2>/dev/null || true
-  reader=
+}
+
+motion_seconds=$((seconds / 3 > 5 ? seconds / 3 : 5))
+printf '%-7s %-8s %9s %9s %9s %7s %9s %9s %7s  %s\n' window sound "menu %" "page %" "moving %" "moves/s" \
+  "floor %" "floor mv%" "peak MiB" "menu/floor page/floor moving/floor"
+verdicts=
+for presenter in 1:1 2x screen; do
+  case $presenter in
+    1:1) size= n=1 ox=0 oy=0 ;;
+    2x) size="1600 1200" n=2 ox=0 oy=0 ;;
+    screen) size="1920 1200" n=2 ox=160 oy=0 ;;
+  esac
+  for sound in nosound music; do
+    # The floor first: idle, then moving.
+    if [ $sound = music ]; then
+      floor_args=("$work/kelmo#1.it")
+    else
+      floor_args=()
+    fi
+    (exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/bench/idle_floor" "${floor_args[@]}" >/dev/null 2>&1) &
+    reader=$!
+    find_window '^Kelmo floor$'
+    xdotool mousemove $((wx + ox + n * 100)) $((wy + oy + n * 100))
+    sleep 1
+    floor_idle=$(measure $reader "$seconds")
+    floor_moving=$(measure_moving $reader "$motion_seconds")
+    floor_rate=$(cat "$work/rate")
+    kill $reader
+    wait $reader 2>/dev/null || true
+    reader=
+
+    if [ $sound = nosound ]; then
+      reader_args=(/nosound)
+    else
+      reader_args=()
+    fi
+    (cd "$work" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/kelmo" "${reader_args[@]}" >/dev/null 2>&1) &
+    reader=$!
+    find_window '^Kelmo$'
+    sleep 3
+    # The pointer off the menu, then the menu idle.
+    xdotool mousemove $((wx + ox + n * 100)) $((wy + oy + n * 100))
+    sleep 1
+    menu=$(measure $reader "$seconds")
+    # The articles section.
+    xdotool mousemove $((wx + ox + n * 729)) $((wy + oy + n * 270)) click 1
+    sleep 2
+    xdotool mousemove $((wx + ox + n * 300)) $((wy + oy + n * 300))
+    sleep 1
+    page=$(measure $reader "$seconds")
+    moving=$(measure_moving $reader "$motion_seconds")
+    rate=$(cat "$work/rate")
+    peak=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' /proc/$reader/status)
+    kill $reader
+    wait $reader 2>/dev/null || true
+    reader=
+    # A share under one clock tick of the phase cannot be told from one
+    # tick: both sides are held to at least that, so that 0 against 1 tick
+    # reads as 1x, not as infinitely more.
+    ratios=$(awk -v m="$menu" -v p="$page" -v v="$moving" -v f="$floor_idle" -v g="$floor_moving" -v hz="$ticks" \
+      -v s="$seconds" -v ms="$motion_seconds" 'BEGIN {
+      t = 100 / hz / s; u = 100 / hz / ms
+      m = m > t ? m : t; p = p > t ? p : t; f = f > t ? f : t; v = v > u ? v : u; g = g > u ? g : u
+      printf "%.2f %.2f %.2f", m / f, p / f, v / g }')
+    printf '%-7s %-8s %9s %9s %9s %7s %9s %9s %7s  %s\n' $presenter $sound "$menu" "$page" "$moving" "$rate/$floor_rate" \
+      "$floor_idle" "$floor_moving" "$peak" "$ratios"
+    verdicts+=$(echo "$ratios" | awk -v w=$presenter -v s=$sound '{
+      printf "  %s %s: menu %.2fx the floor (goal 1.5x) %s, page %.2fx %s, moving %.2fx (goal 2x) %s\n", w, s,
+        $1, $1 <= 1.5 ? "met" : "MISSED", $2, $2 <= 1.5 ? "met" : "MISSED", $3, $3 <= 2 ? "met" : "MISSED" }')$'\n'
+  done
 done
-echo "goals at 1:1: idle at most 1% on the menu and on a page, at most 10% while the mouse moves; peak at most 50 MB"
+echo "moves/s: the reader's measured rate / the floor's. Goals against the floor of the same window and sound:"
 printf '%s' "$verdicts"

@@ -421,13 +421,18 @@ void cSdlBackend::idle(bool found) {
     }
     if (emptyPolls < longIdlePolls) ++emptyPolls;
     if (emptyPolls < idlePollsBeforeWait) return;
-    // Nothing for a while: wait for the window system (or a few ms) instead
-    // of spinning, so that an idle reader leaves the processor alone. The
-    // wait only looks at the events; the next poll takes them.
-    // Input ends the wait at once, so only the clocks' repaints see its
-    // length; after a quarter of a second of nothing it grows, as every
-    // wake-up costs the processor more than the work it finds.
-    int waitMs = emptyPolls < longIdlePolls ? idleWaitMs : longIdleWaitMs;
+    // Nothing for a while: wait for the window system instead of spinning,
+    // so that an idle reader leaves the processor alone. The wait only looks
+    // at the events; the next poll takes them. Input ends it at once, so
+    // only the clocks' repaints see its length: it lasts to the next second
+    // of the wall clock, as every wake-up costs the processor more than the
+    // work it finds. (The music needs no wake-up: the audio device's own
+    // thread mixes it, and a module is handed to its reader at the poll
+    // before any wait.)
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t intoSecond = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+    // Just behind the boundary, so that the clock reads the new second.
+    int waitMs = static_cast<int>(std::clamp<int64_t>(1000 - intoSecond + 1, 1, longIdleWaitMs));
     // A change held back for the next refresh is shown then, not after the wait.
     if (window && !dirty.empty()) {
         const int64_t left = (refreshUs - (nowUs() - lastRenderUs) + 999) / 1000;
@@ -436,7 +441,8 @@ void cSdlBackend::idle(bool found) {
     if (window)
         quiet = SDL_WaitEventTimeout(nullptr, waitMs) == 0;
     else
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        // No window to wake it: a close request is looked for every few ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, noWindowWaitMs)));
 }
 
 bool cSdlBackend::mouseReset() {

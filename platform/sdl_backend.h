@@ -24,10 +24,13 @@ namespace platform {
 class cSdlBackend : public cBackend {
 public:
     // Polls in a row that found nothing before a poll may block, and how long.
+    // A wait lasts until input arrives or the wall clock's second changes
+    // (the clock and the timer on the status line show seconds), at most
+    // longIdleWaitMs.
     static constexpr int idlePollsBeforeWait = 4;
-    static constexpr int idleWaitMs = 5;
-    static constexpr int longIdlePolls = 50;
-    static constexpr int longIdleWaitMs = 50;
+    static constexpr int longIdlePolls = 50;  // the count of empty polls stops here
+    static constexpr int longIdleWaitMs = 1000;
+    static constexpr int noWindowWaitMs = 50;  // without a window, which no input wakes
     // A change is shown by the next poll, or by the next update once the
     // monitor is this old; but never more often than the display refreshes.
     static constexpr int64_t refreshAfterUs = 8000;

@@ -38,7 +38,7 @@ int kelmodatCat(int argc, char** argv) {
     }
     // Decoded straight to standard output in pieces, from where the reader's
     // walk leaves the archive file: the bytes the reader gets, never held whole.
-    const tArchiveRecord& record = member->record;
+    const kelmodat::tMember& record = *member;
     kelmodat::tDescriptorOutput out(STDOUT_FILENO);
     archiveFile->reset();
     archiveFile->seek(record.dataStart);

@@ -122,29 +122,31 @@ bool tOpenArchive::open(const std::string& filePath) {
         }
         void member(const tArchiveRecord& record) override {
             tMember m;
-            m.record = record;
-            m.name = record.name;
-            m.upperName = upper(m.name);
-            for (const auto& earlier : archive.members)
-                if (earlier.upperName == m.upperName) m.hidden = true;
+            m.start = record.start;
+            m.memberSize = record.memberSize;
+            m.dataStart = record.dataStart;
+            m.dataLength = record.dataLength;
+            m.method = record.method;
+            m.hidden = archive.names.add(record.name) != archive.names.size() - 1;
+            m.name = archive.names.name(archive.names.size() - 1);
             archive.members.push_back(m);
         }
     } index(*this);
     walkArchive(file, index);
     file->reset();
+    names.shrink();
     return !index.damagedSeen;
 }
 
 const tMember* tOpenArchive::find(const std::string& name) const {
     // The reader's lookup: the name cut to its buffer, upper-cased, the first record wins.
-    const std::string wanted = upper(name.substr(0, kArchiveNameMax));
-    for (const auto& m : members)
-        if (m.upperName == wanted) return &m;
-    return nullptr;
+    const std::string wanted = name.substr(0, kArchiveNameMax);
+    const uint32_t number = names.find(wanted.c_str());
+    return number == cNameTable::none ? nullptr : &members[number];
 }
 
 std::string tOpenArchive::read(const tMember& member) const {
-    auto* stream = new cArchiveStream(member.name.c_str());
+    auto* stream = new cArchiveStream(member.name);
     std::string bytes(stream->getSize(), '\0');
     if (!bytes.empty()) stream->read(bytes.data(), static_cast<uint32_t>(bytes.size()));
     destroy(stream);

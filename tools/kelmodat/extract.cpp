@@ -130,7 +130,7 @@ int kelmodatExtract(int argc, char** argv) {
     bool unsafe = false;
     for (const auto* m : chosen)
         if (const char* why = kelmodat::unsafeName(m->name)) {
-            kelmodat::error("refusing to extract \"%s\": %s", m->name.c_str(), why);
+            kelmodat::error("refusing to extract \"%s\": %s", m->name, why);
             unsafe = true;
         }
     if (missing || unsafe) return 1;
@@ -143,7 +143,7 @@ int kelmodatExtract(int argc, char** argv) {
         struct stat info;
         if (::lstat(place.c_str(), &info) == 0 &&
             tools::sameFile(tools::tFileIdentity{true, info.st_dev, info.st_ino}, archiveId)) {
-            kelmodat::error("extract: %s would be written over the archive it reads", m->name.c_str());
+            kelmodat::error("extract: %s would be written over the archive it reads", m->name);
             return 2;
         }
     }
@@ -155,9 +155,9 @@ int kelmodatExtract(int argc, char** argv) {
     }
     int status = 0;
     for (const auto* m : chosen) {
-        if (m->record.method != amStored && m->record.method != amLzw)
-            kelmodat::warning("%s: unknown method %u, extracted empty as the reader reads it", m->name.c_str(),
-                              m->record.method);
+        if (m->method != amStored && m->method != amLzw)
+            kelmodat::warning("%s: unknown method %u, extracted empty as the reader reads it", m->name,
+                              m->method);
         if (!writeMember(root, m->name, archive.read(*m))) status = 1;
     }
     ::close(root);

@@ -2,10 +2,12 @@
 // the reader opens them, and member names that are safe as file names.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/name_table.h"
 
 // The subcommands. argv holds the arguments after the subcommand's name;
 // each prints its usage for --help and returns 0, 1 (failure) or 2 (usage).
@@ -40,15 +42,22 @@ const char* unsafeName(const std::string& name);
 // damage it). The command then ends with status 2.
 bool standardOutputIsArchive(const char* command, const std::string& archive);
 
+// A member record as the walk read it: a few bytes besides its name, which
+// the archive's name table keeps.
 struct tMember {
-    tArchiveRecord record;
-    std::string name;       // as the reader sees it (up to a zero byte)
-    std::string upperName;
-    bool hidden = false;    // an earlier record has the same name: the reader never finds this one
+    const char* name = nullptr;  // as the reader sees it (up to a zero byte), in the name table
+    uint32_t start = 0;          // where the record starts
+    uint32_t memberSize = 0;
+    uint32_t dataStart = 0;
+    uint32_t dataLength = 0;
+    uint8_t method = 0;
+    bool hidden = false;  // an earlier record has the same name: the reader never finds this one
 };
 
 // An archive opened as the process-wide archiveFile, every record walked and
 // checked. Any damaged record is reported with its offset and fails open().
+// Names are compared through a hash table of the upper-cased names, so that
+// opening is linear in the records.
 class tOpenArchive {
 public:
     tOpenArchive() = default;
@@ -63,7 +72,10 @@ public:
     std::string read(const tMember& member) const;
 
     std::string path;
-    std::vector<tMember> members;  // the records of type 1, in file order
+    std::deque<tMember> members;  // the records of type 1, in file order (never moved as it grows)
+
+private:
+    cNameTable names;  // by member number
 };
 
 // A file the tool writes, made whole or not at all, that never replaces

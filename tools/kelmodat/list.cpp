@@ -41,10 +41,10 @@ int kelmodatList(int argc, char** argv) {
     for (const auto& m : archive.members) width = std::max(width, platform::terminalText(m.name).size());
     uint64_t size = 0, stored = 0;
     for (const auto& m : archive.members) {
-        std::printf("%-*s %10u  %-9s %10u%s\n", static_cast<int>(width), platform::terminalText(m.name).c_str(), m.record.memberSize,
-                    methodName(m.record.method).c_str(), m.record.dataLength, m.hidden ? "  (hidden)" : "");
-        size += m.record.memberSize;
-        stored += m.record.dataLength;
+        std::printf("%-*s %10u  %-9s %10u%s\n", static_cast<int>(width), platform::terminalText(m.name).c_str(), m.memberSize,
+                    methodName(m.method).c_str(), m.dataLength, m.hidden ? "  (hidden)" : "");
+        size += m.memberSize;
+        stored += m.dataLength;
     }
     std::printf("%-*s %10llu  %-9s %10llu\n", static_cast<int>(width), totalLabel.c_str(),
                 static_cast<unsigned long long>(size), "", static_cast<unsigned long long>(stored));

@@ -86,31 +86,94 @@ private:
     uint64_t done = 0;
 };
 
-// The archive being written. Every few MiB the kernel is asked to start
+// The archive being written, through a buffer of 1 MiB: the small members
+// of a large tree go out in few writes. `written` is the archive's length so
+// far, buffered bytes included. Every few MiB the kernel is asked to start
 // writing them out, so that the sync before the rename finds little left to
-// do and the disk works while the encoder does.
-class tArchiveOutput : public kelmodat::tDescriptorOutput {
+// do and the disk works while the encoder does. A failed write sticks
+// (stShort, its errno in failure).
+class tArchiveOutput : public cStream {
 public:
-    explicit tArchiveOutput(int fd) : tDescriptorOutput(fd), fd(fd) {}
-    void write(const void* buffer, uint32_t count) override {
-        tDescriptorOutput::write(buffer, count);
-        if (synced > written) synced = written;  // written over from further back
+    explicit tArchiveOutput(int fd) : fd(fd) { buffer.reserve(kBuffer); }
+    void write(const void* bytes, uint32_t count) override {
+        if (status != 0) return;
+        const auto* p = static_cast<const char*>(bytes);
+        while (count > 0) {
+            const uint32_t room = static_cast<uint32_t>(kBuffer - buffer.size());
+            const uint32_t n = count < room ? count : room;
+            buffer.insert(buffer.end(), p, p + n);
+            written += n;
+            p += n;
+            count -= n;
+            if (buffer.size() == kBuffer && !writeOut()) return;
+        }
+    }
+    // Writes out what is buffered; false on a write error.
+    bool writeOut() {
+        if (status != 0) return false;
+        kelmodat::tDescriptorOutput out(fd);
+        out.write(buffer.data(), static_cast<uint32_t>(buffer.size()));
+        if (out.status != 0) {
+            failure = out.failure;
+            error(stShort, 0);
+            return false;
+        }
+        buffer.clear();
         if (written - synced >= kWriteBehind) {
             ::sync_file_range(fd, static_cast<off_t>(synced), static_cast<off_t>(written - synced),
                               SYNC_FILE_RANGE_WRITE);
             synced = written;
         }
+        return true;
     }
+    // Puts bytes at an earlier place of the archive (a record's header once
+    // its length is known); false on a write error.
+    bool patch(uint64_t at, const std::string& bytes) {
+        const uint64_t bufferStart = written - buffer.size();
+        size_t n = 0;
+        if (at < bufferStart) {
+            n = static_cast<size_t>(std::min<uint64_t>(bytes.size(), bufferStart - at));
+            if (::pwrite(fd, bytes.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
+                failure = errno ? errno : EIO;
+                error(stShort, 0);
+                return false;
+            }
+        }
+        if (n < bytes.size()) std::memcpy(buffer.data() + (at + n - bufferStart), bytes.data() + n, bytes.size() - n);
+        return true;
+    }
+    // The archive goes on from `to` (at most written): what lies behind is
+    // written over; false when the file cannot be put there.
+    bool rewind(uint64_t to) {
+        const uint64_t bufferStart = written - buffer.size();
+        if (to >= bufferStart) {
+            buffer.resize(static_cast<size_t>(to - bufferStart));
+        } else {
+            buffer.clear();
+            if (::lseek(fd, static_cast<off_t>(to), SEEK_SET) < 0) {
+                failure = errno;
+                error(stShort, 0);
+                return false;
+            }
+            if (synced > to) synced = to;  // written over from further back
+        }
+        written = to;
+        return true;
+    }
+    uint64_t written = 0;
+    int failure = 0;
 
 private:
+    static constexpr size_t kBuffer = 1 << 20;
     static constexpr uint64_t kWriteBehind = 1 << 20;
     int fd;
+    std::vector<char> buffer;
     uint64_t synced = 0;
 };
 
 // Appends size bytes of the file to out; false when they cannot be read
 // (failure: the errno, or 0 when the file is shorter now).
-bool copyStored(int fd, uint32_t size, kelmodat::tDescriptorOutput& out, int& failure) {
+bool copyStored(int fd, uint32_t size, tArchiveOutput& out, int& failure) {
     kelmodat::tDescriptorInput in(fd, 0, size);
     std::vector<char> piece(kCopyPiece);
     for (uint32_t done = 0; done < size && out.status == 0;) {
@@ -144,19 +207,23 @@ bool collect(const fs::path& dir, const fs::path& output, std::vector<tFile>& fi
         }
         const fs::directory_entry& e = *it;
         const fs::path& p = e.path();
-        fs::file_status linkStatus = e.symlink_status(ec);
-        fs::file_status status = e.status(ec);
-        if (fs::is_directory(linkStatus)) continue;
-        if (fs::is_symlink(linkStatus) && fs::is_directory(status)) {
+        // Whether the entry is a link: the type the folder listing gave, when it gave one.
+        const bool isLink = e.is_symlink(ec);
+        // One stat for what the entry names, links followed: its type and
+        // its identity.
+        struct stat target;
+        const bool reachable = ::stat(p.c_str(), &target) == 0;
+        if (!isLink && reachable && S_ISDIR(target.st_mode)) continue;
+        if (isLink && reachable && S_ISDIR(target.st_mode)) {
             kelmodat::error("%s: a link to a folder (not followed)", p.c_str());
             return false;
         }
-        if (!fs::is_regular_file(status)) {
+        if (!reachable || !S_ISREG(target.st_mode)) {
             kelmodat::error("%s: not a regular file", p.c_str());
             return false;
         }
         // The archive being written is not one of its own members.
-        if (tools::sameFile(tools::identityOf(p.string()), outputId)) {
+        if (tools::sameFile(tools::tFileIdentity{true, target.st_dev, target.st_ino}, outputId)) {
             kelmodat::error("pack: %s is %s, one of the files it packs", output.c_str(), p.c_str());
             refusal = 2;
             return false;
@@ -274,6 +341,11 @@ int kelmodatPack(int argc, char** argv) {
     // the stored form turns out smaller, it is written over the codes. The
     // record's length and method are put in once its data is written.
     tArchiveOutput out(fd);
+    // The codec's tables are made once for all the members and freed at the end.
+    struct tCodecTables {
+        tCodecTables() { lzwOpenEncoder(16383, 256); }
+        ~tCodecTables() { lzwClose(); }
+    } tables;
     for (const auto& f : files) {
         const int in = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return abandon(f.path.c_str(), std::strerror(errno));
@@ -294,9 +366,9 @@ int kelmodatPack(int argc, char** argv) {
         uint8_t method = amStored;
         if (choice != mcStore) {
             kelmodat::tDescriptorInput bytes(in, 0, size);
-            lzwOpenEncoder(16383, 256);
+            lzwRestartEncoder(16383, 256);
             lzwEncode(&bytes, &out, size);
-            lzwFinish();
+            lzwFlush();
             if (bytes.status != 0)
                 return fail(f.path.c_str(), bytes.failure ? std::strerror(bytes.failure) : "changed while it was packed");
             if (out.status != 0) return writeFailed();
@@ -304,6 +376,7 @@ int kelmodatPack(int argc, char** argv) {
             if (choice == mcLzw || codes < size) {
                 if (check) {
                     // The decoder must give the bytes back: a member that would not is not written.
+                    if (!out.writeOut()) return writeFailed();
                     kelmodat::tDescriptorInput codeStream(fd, dataStart, codes);
                     tCompare compare(in);
                     lzwRestartDecoder(16383, 256);
@@ -314,8 +387,7 @@ int kelmodatPack(int argc, char** argv) {
                 }
                 method = amLzw;
             } else {
-                if (::lseek(fd, static_cast<off_t>(dataStart), SEEK_SET) < 0) return fail(outArg, std::strerror(errno));
-                out.written = dataStart;
+                if (!out.rewind(dataStart)) return fail(outArg, std::strerror(out.failure));
             }
         }
         if (method == amStored) {
@@ -340,10 +412,9 @@ int kelmodatPack(int argc, char** argv) {
         if (length > UINT32_MAX) return abandon(f.name.c_str(), "record larger than 4 GB");
         if (out.written > UINT32_MAX) return abandon(outArg, "the archive would be larger than 4 GB");
         header = recordHeader(f.name, static_cast<uint32_t>(length), size, method);
-        if (::pwrite(fd, header.data(), header.size(), static_cast<off_t>(recordStart)) !=
-            static_cast<ssize_t>(header.size()))
-            return abandon(outArg, std::strerror(errno ? errno : EIO));
+        if (!out.patch(recordStart, header)) return abandon(outArg, std::strerror(out.failure));
     }
+    if (!out.writeOut()) return abandon(outArg, std::strerror(out.failure ? out.failure : EIO));
     // A stored member written over longer codes leaves their tail behind it.
     if (::ftruncate(fd, static_cast<off_t>(out.written)) != 0) return abandon(outArg, std::strerror(errno));
     if (!archive.commit()) return 1;
