@@ -83,6 +83,13 @@ bool showsByTheRule(const tPicture& window, const tPicture& frame, int frameW, i
 }
 
 TEST_F(ScaledWindow, LargerFullScreenAndSmallerShowTheFrameByTheRule) {
+#ifdef KELMO_SANITIZE
+    // Drawn that slowly, the window shows frames between the pointer's hiding
+    // and its showing again (a long redraw reaches the monitor as it goes),
+    // and no picture of the whole window stands still to be compared. The
+    // rule itself is the same code as in the normal build, which runs this.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     server = std::make_unique<xtest::tXvfb>();
     ASSERT_TRUE(server->ok()) << "Xvfb did not start";
