@@ -55,14 +55,19 @@ bool askedFor(const char* driver) {
 // the library SDL has loaded; without X11 there is nothing to do.
 int letXErrorPass(void*, void*) { return 0; }
 
-void keepXErrorsFromEndingTheRun() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0) return;
+// Lets X errors pass from here on, where SDL has loaded Xlib.
+void letXErrorsPass() {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!x11) return;
     using tHandler = int (*)(void*, void*);
     if (void* set = dlsym(x11, "XSetErrorHandler")) reinterpret_cast<tHandler (*)(tHandler)>(set)(letXErrorPass);
     dlclose(x11);
+}
+
+void keepXErrorsFromEndingTheRun() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    letXErrorsPass();
 }
 
 }  // namespace
@@ -221,12 +226,17 @@ void cSdlBackend::destroyWindow() {
     dropPicture();
     if (frameSurface) SDL_FreeSurface(frameSurface);
     frameSurface = nullptr;
+    // SDL puts back the error handler it found when it set one of its own for
+    // a while (as its full-screen switch does), and its wake-up messages may
+    // still meet the window once it is gone: ours goes in again first.
+    keepXErrorsFromEndingTheRun();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     // Only our own part of SDL: the sound keeps its audio. When nothing else
     // is left, SDL goes altogether, with the connections it made by itself
     // (the session bus).
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    letXErrorsPass();
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
@@ -299,6 +309,7 @@ void cSdlBackend::refreshMonitor() {
 void cSdlBackend::toggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    keepXErrorsFromEndingTheRun();
     refreshMonitor();
 }
 

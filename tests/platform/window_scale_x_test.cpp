@@ -63,6 +63,13 @@ bool showsByTheRule(const tPicture& window, const tPicture& frame, int frameW, i
     s.drawAll(framePx.data(), expected.data());
     const int still = frameH - 25 - (s.smooth() ? 2 : 0);
     const int lastRow = s.top() + (s.smooth() ? s.height() * still / frameH : s.multiple() * still);
+    // The reader's own pointer may have moved between the two pictures (the
+    // window system moves it as the window changes under the real one): two
+    // pointers' worth of pixels, as the window shows them, may differ. A
+    // picture scaled by another rule differs nearly everywhere.
+    const int n = s.smooth() ? 1 : s.multiple();
+    const long allowed = 2L * 32 * 32 * n * n;
+    long differ = 0;
     for (int y = 0; y < lastRow; ++y)
         for (int xx = 0; xx < window.w; ++xx) {
             const uint16_t want = expected[static_cast<size_t>(y) * window.w + xx], got = window.at(xx, y);
@@ -72,14 +79,14 @@ bool showsByTheRule(const tPicture& window, const tPicture& frame, int frameW, i
             const bool same = s.smooth() ? near(want >> 11, got >> 11) && near((want >> 5) & 63, (got >> 5) & 63) &&
                                                near(want & 31, got & 31)
                                          : want == got;
-            if (!same) {
+            if (!same && differ++ == 0) {
                 std::ostringstream o;
-                o << "at " << xx << "," << y << " " << std::hex << got << " instead of " << want;
+                o << "first at " << xx << "," << y << " " << std::hex << got << " instead of " << want;
                 why = o.str();
-                return false;
             }
         }
-    return true;
+    why += ", " + std::to_string(differ) + " pixels differ";
+    return differ <= allowed;
 }
 
 TEST_F(ScaledWindow, LargerFullScreenAndSmallerShowTheFrameByTheRule) {
