@@ -64,6 +64,21 @@ void letXErrorsPass() {
     dlclose(x11);
 }
 
+// Before SDL's video starts: SDL keeps the handler it finds then and puts it
+// back when its video ends, just before it closes its connections, whose
+// closing still reports the errors of their last requests (a wake-up sent to
+// the window already gone). That handler must be ours, not Xlib's default,
+// which ends the process with status 1. Xlib is loaded for it only where an
+// X display is named; SDL then finds it loaded.
+void letXErrorsPassFromTheStart() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return;
+    static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);  // kept for the process
+    if (!x11) return;
+    using tHandler = int (*)(void*, void*);
+    if (void* set = dlsym(x11, "XSetErrorHandler")) reinterpret_cast<tHandler (*)(tHandler)>(set)(letXErrorPass);
+}
+
 void keepXErrorsFromEndingTheRun() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0) return;
@@ -151,6 +166,7 @@ bool cSdlBackend::videoOpen(int w, int h) {
     if (window) videoClose();
 
     quietWaylandProbe();
+    letXErrorsPassFromTheStart();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         sayNoDisplay(SDL_GetError());
         return false;
