@@ -31,9 +31,7 @@ void cHeadlessBackend::reset() {
     open = false;
     keyBuffer.clear();
     pointer = cMouseState();
-    mouseSeen = false;
-    seenX = seenY = 0;
-    seenButtons = 0;
+    mouseSeen.forget();
     now = 0;
     dayStart = 12 * 3600;
     script = cScript();
@@ -164,11 +162,7 @@ void cHeadlessBackend::mouseState(int& x, int& y, uint16_t& buttons) {
     x = pointer.x;
     y = pointer.y;
     buttons = pointer.buttons;
-    const bool changed = !mouseSeen || x != seenX || y != seenY || buttons != seenButtons;
-    mouseSeen = true;
-    seenX = x;
-    seenY = y;
-    seenButtons = buttons;
+    const bool changed = mouseSeen.take(pointer);
     mouseObserved = true;
     endPoll(changed);
 }

@@ -104,9 +104,7 @@ private:
     cKeyBuffer keyBuffer;
     cMouseState pointer;
     // What the last mouseState call returned.
-    bool mouseSeen = false;
-    int seenX = 0, seenY = 0;
-    uint16_t seenButtons = 0;
+    cMouseSeen mouseSeen;
 
     uint32_t now = 0;
     int32_t dayStart = 12 * 3600;

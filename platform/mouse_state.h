@@ -27,4 +27,29 @@ public:
     int minY = 0, maxY = 479;
 };
 
+// What the last poll of the mouse returned, to tell whether the mouse has
+// news since: a poll without news counts towards an idle wait.
+class cMouseSeen {
+public:
+    // The state is returned now; true when it differs from the last one
+    // returned (or none was yet).
+    bool take(const cMouseState& now) {
+        const bool news = differs(now);
+        seen = true;
+        x = now.x;
+        y = now.y;
+        buttons = now.buttons;
+        return news;
+    }
+    bool differs(const cMouseState& now) const {
+        return !seen || now.x != x || now.y != y || now.buttons != buttons;
+    }
+    void forget() { *this = cMouseSeen(); }
+
+private:
+    bool seen = false;
+    int x = 0, y = 0;
+    uint16_t buttons = 0;
+};
+
 }  // namespace platform

@@ -484,11 +484,7 @@ void cSdlBackend::mouseState(int& x, int& y, uint16_t& buttons) {
     y = pointer.y;
     buttons = pointer.buttons;
     buttonUnseen = false;
-    const bool changed = !mouseSeen || x != seenX || y != seenY || buttons != seenButtons;
-    mouseSeen = true;
-    seenX = x;
-    seenY = y;
-    seenButtons = buttons;
+    const bool changed = mouseSeen.take(pointer);
     idle(changed);
 }
 

@@ -99,9 +99,7 @@ private:
     cMouseState pointer;
     bool buttonUnseen = false;
     bool swallowText = false;
-    bool mouseSeen = false;
-    int seenX = 0, seenY = 0;
-    uint16_t seenButtons = 0;
+    cMouseSeen mouseSeen;
     int emptyPolls = 0;
     bool quiet = false;  // the last idle wait ended with no event waiting
 

@@ -197,11 +197,7 @@ void cWebBackend::mouseState(int& x, int& y, uint16_t& buttons) {
     y = pointer.y;
     buttons = pointer.buttons;
     buttonUnseen = false;
-    const bool changed = !mouseSeen || x != seenX || y != seenY || buttons != seenButtons;
-    mouseSeen = true;
-    seenX = x;
-    seenY = y;
-    seenButtons = buttons;
+    const bool changed = mouseSeen.take(pointer);
     idle(changed);
 }
 
@@ -211,8 +207,7 @@ bool cWebBackend::keyWaiting() {
     const bool waiting = !keyBuffer.empty();
     // A change of the mouse not yet returned is news too: the program asks
     // for it right after the keys, so this poll does not wait.
-    const bool mouseNews = buttonUnseen || !mouseSeen || pointer.x != seenX || pointer.y != seenY ||
-                           pointer.buttons != seenButtons;
+    const bool mouseNews = buttonUnseen || mouseSeen.differs(pointer);
     idle(waiting || mouseNews);
     return waiting;
 }

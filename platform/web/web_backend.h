@@ -73,9 +73,7 @@ private:
     cKeyBuffer keyBuffer;
     cMouseState pointer;
     bool buttonUnseen = false;
-    bool mouseSeen = false;
-    int seenX = 0, seenY = 0;
-    uint16_t seenButtons = 0;
+    cMouseSeen mouseSeen;
     int emptyPolls = 0;
 };
 
