@@ -37,8 +37,8 @@ public:
 };
 
 // The window's backend, ready for its first call (SDL's settings made). A
-// program is linked with the window (platform/sdl_backend.cpp) or without
-// one (platform/no_window.cpp, for the editors' tools, which only ever draw
+// program is linked with the window (platform/window/sdl_backend.cpp) or without
+// one (platform/headless/no_window.cpp, for the editors' tools, which only ever draw
 // headless); without, this is none.
 cBackend* windowBackend();
 

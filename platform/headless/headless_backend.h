@@ -10,10 +10,10 @@
 
 #include "platform/backend.h"
 #include "platform/dirty_region.h"
-#include "platform/pixel_buffer.h"
+#include "platform/headless/script.h"
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
-#include "platform/script.h"
+#include "platform/pixel_buffer.h"
 #include "platform/window_scale.h"
 
 namespace platform {
