@@ -28,7 +28,7 @@
 #include "html/htmlfont.h"
 #include "html/htmllink.h"
 #include "html/htmlview.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/fixtures.h"
 #include "ui/event.h"
 #include "ui/group.h"

@@ -34,7 +34,7 @@
 #include "html/htmldocument.h"
 #include "html/htmlfont.h"
 #include "html/htmlview.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/fixtures.h"
 #include "ui/group.h"
 #include "ui/scrollbar.h"

@@ -35,7 +35,7 @@
 #include "app/statusline.h"
 #include "archive/archive.h"
 #include "archive/lzw.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support/fixtures.h"
 #include "ui/event.h"

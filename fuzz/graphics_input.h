@@ -11,7 +11,7 @@
 #include "archive/members.h"
 #include "fuzz_support.h"
 #include "graphics/display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/fixtures.h"
 
 namespace fuzz {

@@ -1,5 +1,6 @@
 // What a backend of the machine provides: the calls of platform.h, done by the
-// SDL2 window or by the headless frame.
+// SDL2 window (platform/window/), the headless frame (platform/headless/) or
+// the web page (platform/web/).
 #pragma once
 #include <cstdint>
 
@@ -11,6 +12,7 @@ inline bool isVideoMode(int width, int height) {
     return (width == 640 && height == 480) || (width == 800 && height == 600) || (width == 1024 && height == 768);
 }
 
+// Each call does what its namesake in platform.h says.
 class cBackend {
 public:
     virtual ~cBackend() = default;
@@ -37,9 +39,9 @@ public:
 };
 
 // The window's backend, ready for its first call (SDL's settings made). A
-// program is linked with the window (platform/sdl_backend.cpp) or without
-// one (platform/no_window.cpp, for the editors' tools, which only ever draw
-// headless); without, this is none.
+// program is linked with the window (platform/window/sdl_backend.cpp) or
+// without one (platform/headless/no_window.cpp, for the editors' tools, which
+// only ever draw headless); without, this is none.
 cBackend* windowBackend();
 
 }  // namespace platform

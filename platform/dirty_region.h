@@ -15,9 +15,12 @@ public:
     // Adds a rectangle; one that touches or overlaps a kept one is merged
     // with it, and when there would be too many they all become one.
     void add(tArea area);
+    // No rectangle is kept.
     bool empty() const { return count == 0; }
+    // The rectangles kept, 0 to maxAreas, and each of them.
     int size() const { return count; }
     const tArea& operator[](int i) const { return areas[i]; }
+    // Forgets them all (the monitor has been refreshed).
     void clear() { count = 0; }
 
 private:

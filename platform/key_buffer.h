@@ -18,6 +18,7 @@ public:
     // at most wheelKeysPerTurn keys; what the buffer has no room for is lost.
     static constexpr int wheelKeysPerTurn = 3;
     void putWheel(int steps);
+    // Every place is taken (capacity keys); none is; how many are.
     bool full() const { return count == capacity; }
     bool empty() const { return count == 0; }
     int size() const { return count; }
@@ -26,6 +27,7 @@ public:
     int read();
     // Keys taken out completely since the last clear.
     uint64_t keysRead() const { return readCount; }
+    // Drops every key, a half-read extended one too, and the count read.
     void clear();
 
 private:

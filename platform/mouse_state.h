@@ -41,9 +41,11 @@ public:
         buttons = now.buttons;
         return news;
     }
+    // The same test without taking the state.
     bool differs(const cMouseState& now) const {
         return !seen || now.x != x || now.y != y || now.buttons != buttons;
     }
+    // As if nothing had been returned yet (a fresh start).
     void forget() { *this = cMouseSeen(); }
 
 private:

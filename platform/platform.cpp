@@ -10,10 +10,10 @@
 #include <string>
 
 #include "platform/close_request.h"
-#include "platform/headless.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/script.h"
 #include "platform/png_file.h"
-#include "platform/script.h"
 #include "platform/time_listeners.h"
 
 namespace platform {

@@ -1,6 +1,8 @@
 // The machine under the reader: a 16-bit frame to present, the mouse, the keys
-// and the clocks. Shaped like the DOS services it stands in for; the SDL2
-// backend and the headless backend (KELMO_PLATFORM=headless) live behind it.
+// and the clocks. Shaped like the DOS services it stands in for; behind it
+// (platform/backend.h) live the SDL2 window (platform/window/) and the
+// headless twin (platform/headless/, KELMO_PLATFORM=headless), or in the web
+// reader the page (platform/web/).
 //
 // Rules for every call here:
 //  - Only the program's one thread calls in. Nothing here throws.
@@ -57,18 +59,21 @@ int exitStatus(int programStatus);
 bool videoOpen(int width, int height);
 // Closes the window; reports print on the terminal afterwards.
 void videoClose();
+// A mode is open.
 bool videoIsOpen();
 // The frame behind the monitor: width x height 5-6-5 pixels, row after row;
 // none when closed. Writing into it is writing into video memory, but only
 // the rectangles given to videoUpdate reach the monitor: a pixel written and
 // never updated is not seen, in the window or in a headless snapshot.
 uint16_t* videoFrame();
+// The open mode's size in pixels.
 int videoWidth();
 int videoHeight();
 // The rectangle (inclusive corners, clipped to the frame) of the frame
-// changed: it goes to the monitor. The headless monitor takes it at once; the
-// window shows it by the next poll, or at once when it has not been redrawn
-// for a few milliseconds.
+// changed: it goes to the monitor by the next poll. The headless monitor
+// takes it then, or when it is looked at (a snapshot, headless::monitor());
+// the window shows it at once when it has not been redrawn for a few
+// milliseconds.
 void videoUpdate(int left, int top, int right, int bottom);
 
 // ---- mouse ("interrupt 33h") ----
@@ -78,7 +83,10 @@ void videoUpdate(int left, int top, int right, int bottom);
 bool mouseReset();
 // Position and buttons (bit 0 left, bit 1 right).
 void mouseState(int& x, int& y, uint16_t& buttons);
+// Moves the pointer there, held inside the ranges.
 void mouseSetPosition(int x, int y);
+// The columns (rows) the pointer is held in; given the wrong way round they
+// are taken the right way round, and the pointer is pulled inside.
 void mouseSetRangeX(int minX, int maxX);
 void mouseSetRangeY(int minY, int maxY);
 

@@ -8,7 +8,9 @@
 namespace platform {
 
 using tPollHook = void (*)();
+// The hook from now on, in place of any before; nullptr for none.
 void setPollHook(tPollHook hook);
+// Calls the hook, if one is set (each backend, as a poll begins).
 void runPollHook();
 
 }  // namespace platform

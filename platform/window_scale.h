@@ -25,6 +25,7 @@ public:
     // Places a frame of frameW x frameH in a window of windowW x windowH.
     void place(int frameW, int frameH, int windowW, int windowH, bool smoothAsked);
 
+    // The window's size, as given to place.
     int windowWidth() const { return windowW; }
     int windowHeight() const { return windowH; }
     // The frame's rectangle in the window.
@@ -32,6 +33,7 @@ public:
     int top() const { return y; }
     int width() const { return w; }
     int height() const { return h; }
+    // Smooth: asked for, or forced by a window smaller than the frame.
     bool smooth() const { return filtered; }
     // The whole multiple of a pixel-perfect placement; 0 when smooth.
     int multiple() const { return filtered ? 0 : n; }

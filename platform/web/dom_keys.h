@@ -1,5 +1,5 @@
 // The browser's keys as SDL names them, so that they reach the PC key table
-// of the window (platform/sdl_keys.h) unchanged. KeyboardEvent.code names the
+// of the window (platform/window/sdl_keys.h) unchanged. KeyboardEvent.code names the
 // key by its place on a US keyboard, as SDL's keycodes do for the keys that
 // give no text and the letters that Alt and Ctrl go with.
 #pragma once

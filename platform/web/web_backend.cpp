@@ -9,8 +9,8 @@
 
 #include "platform/close_request.h"
 #include "platform/poll_hook.h"
-#include "platform/sdl_keys.h"
 #include "platform/web/dom_keys.h"
+#include "platform/window/sdl_keys.h"
 
 namespace platform {
 namespace {

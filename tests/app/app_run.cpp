@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/sound_support.h"
 #include "support/fixtures.h"
 

@@ -24,7 +24,7 @@
 #include "graphics/display.h"
 #include "html/htmldocument.h"
 #include "html/htmllink.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "ui/clock.h"
 #include "ui/event.h"
 #include "ui/imagebutton.h"

@@ -13,7 +13,7 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 #include "ui/cursor.h"

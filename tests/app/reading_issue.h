@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/issue_dir.h"
 #include "support/fixtures.h"
 #include "support/process.h"

@@ -14,7 +14,7 @@
 
 #include "app/continuestate.h"
 #include "platform/child_process.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/xserver.h"
 #include "reading_issue.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/log.h"
 #include "graphics/display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/fatal.h"
 #include "support/process.h"
 

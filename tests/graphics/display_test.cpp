@@ -6,7 +6,7 @@
 
 #include "graphics/display.h"
 #include "graphics/rect.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "graphics/display.h"
 #include "graphics/font.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/fixtures.h"
 
 namespace {

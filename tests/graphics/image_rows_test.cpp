@@ -9,7 +9,7 @@
 
 #include "graphics/display.h"
 #include "graphics/image.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/fixtures.h"
 
 namespace {

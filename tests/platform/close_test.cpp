@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support/process.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/sdl_keys.h"
+#include "platform/window/sdl_keys.h"
 #include "platform/web/dom_keys.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "ui/event.h"
 

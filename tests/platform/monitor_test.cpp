@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "headless_input.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support/process.h"
 

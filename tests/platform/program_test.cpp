@@ -8,7 +8,7 @@
 
 #include "child_process.h"
 #include "issue_dir.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/process.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "child_process.h"
 #include "headless_input.h"
 #include "issue_dir.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
 #include "support/process.h"

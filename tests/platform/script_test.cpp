@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
+#include "platform/headless/script.h"
 #include "support/process.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/sdl_keys.h"
+#include "platform/window/sdl_keys.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tools/kelmoit/itwriter.h"
 
 namespace soundtest {

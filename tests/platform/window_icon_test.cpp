@@ -11,7 +11,7 @@
 #include "child_process.h"
 #include "issue_dir.h"
 #include "platform/png_file.h"
-#include "platform/window_icon.h"
+#include "platform/window/window_icon.h"
 #include "xserver.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "child_process.h"
 #include "issue_dir.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/window_scale.h"
 #include "xserver.h"
 

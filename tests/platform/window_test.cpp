@@ -16,7 +16,7 @@
 
 #include "child_process.h"
 #include "issue_dir.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/process.h"
 #include "xserver.h"
 

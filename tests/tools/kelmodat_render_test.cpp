@@ -15,7 +15,7 @@
 #include "html/htmlpage.h"
 #include "html/htmlview.h"
 #include "html/jsonreader.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/png_file.h"
 #include "support/fixtures.h"
 #include "support/process.h"

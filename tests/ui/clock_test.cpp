@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "graphics/font.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "ui/clock.h"
 #include "ui/constants.h"

@@ -11,7 +11,7 @@
 
 #include "core/log.h"
 #include "graphics/display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support/fatal.h"
 #include "support/fixtures.h"

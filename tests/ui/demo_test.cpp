@@ -9,7 +9,7 @@
 
 #include "graphics/display.h"
 #include "graphics/font.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support/process.h"
 #include "ui/button.h"

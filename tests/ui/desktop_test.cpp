@@ -4,7 +4,7 @@
 
 #include "graphics/display.h"
 #include "graphics/font.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "ui/desktop.h"
 #include "ui_support.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "graphics/display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "ui/event.h"
 

@@ -10,7 +10,7 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "ui/desktop.h"
 #include "ui/group.h"
 #include "ui_support.h"

@@ -25,7 +25,7 @@
 #include "html/htmlview.h"
 #include "kelmodat.h"
 #include "tools/file_identity.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/png_file.h"
 #include "ui/event.h"
 #include "ui/group.h"

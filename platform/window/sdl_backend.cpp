@@ -1,5 +1,5 @@
 // The SDL2 window: frame, mouse, keys and the wall clock.
-#include "platform/sdl_backend.h"
+#include "platform/window/sdl_backend.h"
 
 #include <algorithm>
 #include <SDL.h>
@@ -17,9 +17,9 @@
 #include "platform/close_request.h"
 #include "platform/poll_hook.h"
 #include "platform/screenshot.h"
-#include "platform/sdl_keys.h"
 #include "platform/utf8.h"
-#include "platform/window_icon.h"
+#include "platform/window/sdl_keys.h"
+#include "platform/window/window_icon.h"
 
 namespace platform {
 namespace {

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+// The icon's PNG file, byte for byte (built from kelmoart's drawing by
+// packaging/embed_icon.cmake), and its length.
 extern const unsigned char windowIconPng[];
 extern const size_t windowIconPngSize;
 

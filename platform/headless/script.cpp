@@ -1,5 +1,5 @@
 // Reading and checking the headless input script.
-#include "platform/script.h"
+#include "platform/headless/script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The window's icon decoded from the PNG bytes the build put in.
-#include "platform/window_icon.h"
+#include "platform/window/window_icon.h"
 
 #include <png.h>
 

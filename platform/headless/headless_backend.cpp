@@ -1,5 +1,5 @@
 // The headless machine: frame in memory, virtual clocks, scripted input.
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 
 #include <cinttypes>
 #include <cstdlib>

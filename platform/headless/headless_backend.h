@@ -10,10 +10,10 @@
 
 #include "platform/backend.h"
 #include "platform/dirty_region.h"
-#include "platform/pixel_buffer.h"
+#include "platform/headless/script.h"
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
-#include "platform/script.h"
+#include "platform/pixel_buffer.h"
 #include "platform/window_scale.h"
 
 namespace platform {
@@ -44,6 +44,7 @@ public:
     bool windowPicture(std::vector<uint16_t>& pixels, int& windowWidth, int& windowHeight) const;
     // Virtual time passes; the time listeners are told once.
     void advanceClock(uint32_t ms);
+    // The key buffer and the mouse, for the in-process input of tests.
     cKeyBuffer& keys() { return keyBuffer; }
     cMouseState& mouse() { return pointer; }
     // What the monitor shows: the rectangles of the frame given to
@@ -52,9 +53,14 @@ public:
         refreshMonitor();
         return open ? shown.data() : nullptr;
     }
+    // Writes what is shown as an RGB PNG: the window's picture when there is
+    // a window, else the monitor (never the frame); false when no mode is
+    // open or the file cannot be written.
     bool writePng(const char* path) const;
+    // F10 has asked for smooth scaling of the window.
     bool smoothScaling() const { return smoothAsked; }
 
+    // cBackend: the calls of platform.h.
     bool videoOpen(int width, int height) override;
     void videoClose() override;
     bool videoIsOpen() const override { return open; }

@@ -40,6 +40,7 @@ public:
     // the clock starts here.
     void prepare();
 
+    // cBackend: the calls of platform.h.
     bool videoOpen(int width, int height) override;
     void videoClose() override;
     bool videoIsOpen() const override { return window != nullptr; }

@@ -1,5 +1,5 @@
 // The PC key table over SDL's keycodes.
-#include "platform/sdl_keys.h"
+#include "platform/window/sdl_keys.h"
 
 #include <SDL.h>
 

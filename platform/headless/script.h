@@ -53,6 +53,8 @@ public:
     // largestScript.
     bool load(const std::string& path, std::string& error);
 
+    // The name given to parse (the file's path for load), and the commands
+    // in the order they run (click and text already split into several).
     const std::string& name() const { return scriptName; }
     const std::vector<tScriptCommand>& commands() const { return list; }
 

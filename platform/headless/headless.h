@@ -1,5 +1,6 @@
 // In-process control of the headless backend, for tests that run the reader's
-// code inside the test program instead of through KELMO_SCRIPT.
+// code inside the test program instead of through KELMO_SCRIPT. (Defined in
+// platform/platform.cpp, beside the one headless backend it drives.)
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,7 +25,8 @@ void setTimeOfDay(int hours, int minutes, int seconds);
 // videoUpdate presented (the pointer among them), as the window shows them;
 // what was written into the frame and never presented is not there.
 const uint16_t* monitor();
-// Writes the monitor (not the frame) as an RGB PNG; false on failure.
+// Writes the monitor (not the frame) as an RGB PNG, or with KELMO_WINDOW the
+// window's picture of it; false on failure.
 bool writePng(const char* path);
 
 // Starts as start() does and then takes its input from a script given as
