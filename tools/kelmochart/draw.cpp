@@ -7,20 +7,9 @@
 #include <iterator>
 #include <map>
 
+#include "tools/common/bmp_writer.h"
+
 namespace chart {
-
-namespace {
-
-void put16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-}  // namespace
 
 bool cSft::load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -173,36 +162,9 @@ std::string cCanvas::bmp() const {
         }
         indices[i] = found->second;
     }
-    const uint32_t stride = (static_cast<uint32_t>(width) + 3) / 4 * 4;
-    const uint32_t dataOffset = 14 + 40 + 4 * static_cast<uint32_t>(palette.size());
-    const uint32_t fileSize = dataOffset + stride * static_cast<uint32_t>(height);
-    std::string out;
-    out += "BM";
-    put32(out, fileSize);
-    put32(out, 0);
-    put32(out, dataOffset);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(height));
-    put16(out, 1);
-    put16(out, 8);
-    put32(out, 0);
-    put32(out, stride * static_cast<uint32_t>(height));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, static_cast<uint32_t>(palette.size()));
-    put32(out, 0);
-    for (const tRgb& p : palette) {
-        out.push_back(static_cast<char>(p.b));
-        out.push_back(static_cast<char>(p.g));
-        out.push_back(static_cast<char>(p.r));
-        out.push_back(0);
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) out.push_back(static_cast<char>(indices[static_cast<size_t>(y) * width + x]));
-        for (uint32_t pad = static_cast<uint32_t>(width); pad < stride; ++pad) out.push_back(0);
-    }
-    return out;
+    std::vector<tools::tBmpColour> colours;
+    for (const tRgb& p : palette) colours.push_back({p.r, p.g, p.b});
+    return tools::bmp8(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colours, indices);
 }
 
 }  // namespace chart

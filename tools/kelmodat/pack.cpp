@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/lzw.h"
+#include "core/endian.h"
 #include "core/stream.h"
 #include "kelmodat.h"
 #include "tools/file_identity.h"
@@ -39,21 +40,17 @@ struct tFile {
 
 enum tMethodChoice { mcSmaller, mcStore, mcLzw };
 
-void put32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
-}
-
 // type, length, name length, name, reserved 4 + 1, size, reserved 4, method
 std::string recordHeader(const std::string& name, uint32_t length, uint32_t size, uint8_t method) {
     std::string rec;
     rec.push_back(static_cast<char>(artMember));
-    put32(rec, length);
-    put32(rec, static_cast<uint32_t>(name.size()));
+    appendLe32(rec, length);
+    appendLe32(rec, static_cast<uint32_t>(name.size()));
     rec += name;
-    put32(rec, 0);
+    appendLe32(rec, 0);
     rec.push_back('\0');
-    put32(rec, size);
-    put32(rec, 0);
+    appendLe32(rec, size);
+    appendLe32(rec, 0);
     rec.push_back(static_cast<char>(method));
     return rec;
 }
