@@ -1,51 +1,25 @@
-// The canvas, the BMP writer and the .sft reader of kelmochart.
+// The canvas of kelmochart, its BMP (through the tools' writer) and its .sft
+// fonts (through the reader's font reader).
 #include "tools/kelmochart/draw.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <utility>
 
 #include "tools/common/bmp_writer.h"
+#include "tools/common/font_file.h"
 
 namespace chart {
 
 bool cSft::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto byte = [&](size_t at) { return static_cast<uint8_t>(b[at]); };
-    if (b.empty() || b.size() < 4u + byte(0)) {
-        error = path + " is too short for a font";
-        return false;
-    }
-    size_t n = byte(0);
-    face = b.substr(1, n);
-    style = byte(1 + n);
-    height = static_cast<int16_t>(byte(2 + n) | byte(3 + n) << 8);
-    if (height <= 0) {
-        error = path + ": font height " + std::to_string(height);
-        return false;
-    }
-    size_t at = 4 + n;
-    while (at < b.size()) {
-        if (b.size() - at < 3) break;
-        uint8_t code = byte(at);
-        int w = static_cast<int16_t>(byte(at + 1) | byte(at + 2) << 8);
-        size_t size = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(height);
-        if (w < 0 || b.size() - at - 3 < size) break;
-        width[code] = w;
-        bits[code].assign(b.begin() + static_cast<long>(at + 3), b.begin() + static_cast<long>(at + 3 + size));
-        at += 3 + size;
-    }
-    if (at != b.size()) {
-        error = path + ": glyph records do not end with the file";
-        return false;
-    }
+    tools::tFontFile file;
+    if (!tools::readFontFile(path, file, error)) return false;
+    face = file.face;
+    style = file.style;
+    height = file.height;
+    width = file.width;
+    bits = std::move(file.bits);
     return true;
 }
 
