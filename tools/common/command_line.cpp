@@ -5,6 +5,11 @@
 
 namespace tools {
 
+int answer(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? exitDone : exitFailed;
+}
+
 cCommandLine::cCommandLine(const char* program, const char* usageText) : name(program), usage(usageText) {}
 
 void cCommandLine::flag(const char* optionName, const char* alias, std::function<void()> take) {
@@ -43,12 +48,10 @@ bool cCommandLine::parse(int argc, char** argv) {
         if (a == "--") {
             operandsOnly = true;
         } else if (a == "--help" || a == "-h") {
-            std::fputs(usage, stdout);
-            finalStatus = std::fflush(stdout) == 0 ? exitDone : exitFailed;
+            finalStatus = answer(usage);
             return false;
         } else if (a == "--version") {
-            std::printf("%s %s\n", name, KELMO_VERSION);
-            finalStatus = std::fflush(stdout) == 0 ? exitDone : exitFailed;
+            finalStatus = answer(std::string(name) + " " KELMO_VERSION "\n");
             return false;
         } else if (const tOption* o = find(a)) {
             if (argc - 1 - i < o->count) {

@@ -20,6 +20,10 @@
 
 namespace tools {
 
+// Writes text (a usage text, a version line) on standard output: exitDone,
+// or exitFailed when it could not be written.
+int answer(const std::string& text);
+
 class cCommandLine {
 public:
     cCommandLine(const char* program, const char* usage);

@@ -20,6 +20,7 @@
 
 #include "archive/members.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "picture_convert.h"
 #include "platform/terminal_text.h"
 #include "tools/file_identity.h"
@@ -442,8 +443,7 @@ struct tScratch {
 
 int kelmodatBuild(int argc, char** argv) {
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     const char* srcArg = nullptr;
     const char* outArg = nullptr;

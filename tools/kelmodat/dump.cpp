@@ -13,6 +13,7 @@
 #include "html/htmlfont.h"
 #include "html/htmlview.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ private:
 
 int kelmodatDump(int argc, char** argv) {
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     long width = 0;
     if (argc == 4 && !std::strcmp(argv[2], "--width")) {

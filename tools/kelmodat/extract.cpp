@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "tools/file_identity.h"
 
 namespace {
@@ -78,8 +79,7 @@ bool writeMember(int root, const std::string& name, const std::string& bytes) {
 
 int kelmodatExtract(int argc, char** argv) {
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     const char* archivePath = nullptr;
     const char* target = ".";

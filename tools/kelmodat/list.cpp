@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "platform/terminal_text.h"
 
 namespace {
@@ -25,8 +26,7 @@ std::string methodName(uint8_t method) {
 
 int kelmodatList(int argc, char** argv) {
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     if (argc != 1) {
         std::fputs(usageText, stderr);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -160,8 +161,7 @@ bool writePhoto(const std::string& path) {
 
 int kelmodatNew(int argc, char** argv) {
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     if (argc != 1 || argv[0][0] == '-') {
         std::fputs(usageText, stderr);

@@ -16,6 +16,7 @@
 #include "core/endian.h"
 #include "core/stream.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "tools/file_identity.h"
 
 namespace fs = std::filesystem;
@@ -265,8 +266,7 @@ bool collect(const fs::path& dir, const fs::path& output, std::vector<tFile>& fi
 
 int kelmodatPack(int argc, char** argv) {
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     const char* dirArg = nullptr;
     const char* outArg = nullptr;

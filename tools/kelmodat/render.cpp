@@ -24,6 +24,7 @@
 #include "html/htmlline.h"
 #include "html/htmlview.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "tools/file_identity.h"
 #include "platform/headless.h"
 #include "platform/png_file.h"
@@ -84,8 +85,7 @@ cRect renderViewRect(int32_t screenW, int32_t screenH, bool contents) {
 
 int kelmodatRender(int argc, char** argv) {
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     std::vector<const char*> positional;
     const char* out = nullptr;

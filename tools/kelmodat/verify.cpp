@@ -22,6 +22,7 @@
 #include "html/htmldocument.h"
 #include "html/htmlparser.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "platform/terminal_text.h"
 #include "ui/curfile.h"
 
@@ -351,8 +352,7 @@ int kelmodatVerify(int argc, char** argv) {
         "the member (and line) it concerns and what is wrong. Exit status 0 without\n"
         "errors, 1 with errors; warnings alone give 0, or 1 with --strict.\n";
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     const char* archivePath = nullptr;
     bool strict = false;
