@@ -6,12 +6,14 @@
 #include <libimagequant.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 
+#include "core/stream.h"
 #include "graphics/bmpfile.h"
 #include "tools/common/bmp_writer.h"
 
@@ -210,10 +212,15 @@ tPictureKind pictureKind(const std::string& b) {
 }
 
 bool readerShowsAsIs(const std::string& b) {
-    if (pictureKind(b) != pkBmp8 || b.size() < 54) return false;
-    const int32_t width = static_cast<int32_t>(le32(b, 18)), height = static_cast<int32_t>(le32(b, 22));
-    return le32(b, 14) == 40 && le32(b, 30) == 0 && le32(b, 46) <= 256 && width > 0 && height > 0 &&
-           width <= pictureSideLimit && height <= pictureSideLimit;
+    if (pictureKind(b) != pkBmp8) return false;
+    // The reader's own header checks. Rows that end past the member are not
+    // mended by a conversion: the picture goes in as it is, and verify says so.
+    cMemoryStream header(0, tBmpHeader::headerBytes);
+    header.write(b.data(), static_cast<uint32_t>(std::min<size_t>(b.size(), tBmpHeader::headerBytes)));
+    header.seek(0);
+    tBmpHeader h;
+    readBmpHeader(&header, h);
+    return h.fault == bmNone || h.fault == bmRowsShort;
 }
 
 bool decodePicture(const std::string& bytes, tRgbPicture& picture, std::string& why) {
