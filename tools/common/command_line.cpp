@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/terminal_text.h"
+
 namespace tools {
 
 int answer(const std::string& text) {
@@ -10,7 +12,8 @@ int answer(const std::string& text) {
     return std::fflush(stdout) == 0 ? exitDone : exitFailed;
 }
 
-cCommandLine::cCommandLine(const char* program, const char* usageText) : name(program), usage(usageText) {}
+cCommandLine::cCommandLine(const char* program, const char* usageText, const char* commandName)
+    : name(program), command(commandName), usage(usageText) {}
 
 void cCommandLine::flag(const char* optionName, const char* alias, std::function<void()> take) {
     options.push_back({optionName, alias ? alias : "", 0, "", [take](char**) { take(); }});
@@ -33,9 +36,9 @@ const cCommandLine::tOption* cCommandLine::find(const std::string& argument) con
     return nullptr;
 }
 
-bool cCommandLine::parse(int argc, char** argv) {
+bool cCommandLine::parse(int argc, char** argv, int first) {
     bool operandsOnly = false;
-    for (int i = 1; i < argc && !refused; ++i) {
+    for (int i = first; i < argc && !refused; ++i) {
         const std::string a = argv[i];
         const bool option = !operandsOnly && a.size() > 1 && a[0] == '-';
         if (!option) {
@@ -53,25 +56,35 @@ bool cCommandLine::parse(int argc, char** argv) {
         } else if (a == "--version") {
             finalStatus = answer(std::string(name) + " " KELMO_VERSION "\n");
             return false;
-        } else if (const tOption* o = find(a)) {
-            if (argc - 1 - i < o->count) {
-                refuse(a + " needs " + o->needs);
-                break;
-            }
-            o->take(argv + i + 1);
-            i += o->count;
         } else {
-            refuse("unknown option " + a + " (try --help)");
+            // "--name=value" for a long option of one value.
+            const size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+            const bool joined = equals != std::string::npos;
+            const tOption* o = find(joined ? a.substr(0, equals) : a);
+            if (!o || (joined && o->count != 1)) {
+                refuse("unknown option " + a + " (try --help)");
+            } else if (joined) {
+                char* value[] = {argv[i] + equals + 1};
+                o->take(value);
+            } else if (argc - 1 - i < o->count) {
+                refuse(a + " needs " + o->needs);
+            } else {
+                o->take(argv + i + 1);
+                i += o->count;
+            }
         }
     }
     return !refused;
 }
 
+void cCommandLine::say(const std::string& why) const {
+    std::fflush(stdout);
+    const std::string text = command ? std::string(command) + ": " + why : why;
+    std::fprintf(stderr, "%s: %s\n", name, platform::terminalText(text).c_str());
+}
+
 int cCommandLine::refuse(const std::string& why) {
-    if (!refused) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", name, why.c_str());
-    }
+    if (!refused) say(why);
     refused = true;
     finalStatus = exitUsage;
     return exitUsage;
@@ -85,8 +98,7 @@ int cCommandLine::usageError() {
 }
 
 int cCommandLine::fail(const std::string& why) const {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", name, why.c_str());
+    say(why);
     return exitFailed;
 }
 

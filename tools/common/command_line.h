@@ -10,7 +10,9 @@
 //
 // An argument that starts with '-' (other than "-" itself) is an option, and
 // after "--" every argument is an operand. An option's values are the
-// arguments after it, whatever they look like.
+// arguments after it, whatever they look like; a long option of one value
+// also takes it as "--name=value". Messages reach the terminal with their
+// control characters escaped.
 #pragma once
 #include <functional>
 #include <string>
@@ -26,7 +28,9 @@ int answer(const std::string& text);
 
 class cCommandLine {
 public:
-    cCommandLine(const char* program, const char* usage);
+    // command: a subcommand's name ("pack"), which then starts every message
+    // after the program's ("kelmodat: pack: unknown option -x").
+    cCommandLine(const char* program, const char* usage, const char* command = nullptr);
 
     // An option without a value.
     void flag(const char* name, const char* alias, std::function<void()> take);
@@ -38,9 +42,10 @@ public:
     // The operands, in order. Without a taker, an operand is a usage error.
     void operands(std::function<void(const char*)> take);
 
-    // Reads argv[1...]: true when the tool goes on to its work; false when it
-    // ends now with status(): after --help or --version, or a usage error.
-    bool parse(int argc, char** argv);
+    // Reads argv[first...]: true when the tool goes on to its work; false
+    // when it ends now with status(): after --help or --version, or a usage
+    // error.
+    bool parse(int argc, char** argv, int first = 1);
     int status() const { return finalStatus; }
 
     // Called by a taker, or after parse(): the command line is refused with
@@ -53,8 +58,6 @@ public:
     // One line "program: why" on standard error; returns exitFailed.
     int fail(const std::string& why) const;
 
-    const char* program() const { return name; }
-
 private:
     struct tOption {
         std::string name, alias;
@@ -63,8 +66,10 @@ private:
         std::function<void(char**)> take;
     };
     const tOption* find(const std::string& argument) const;
+    void say(const std::string& why) const;
 
     const char* name;
+    const char* command;
     const char* usage;
     std::vector<tOption> options;
     std::function<void(const char*)> takeOperand;

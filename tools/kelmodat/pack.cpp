@@ -265,48 +265,28 @@ bool collect(const fs::path& dir, const fs::path& output, std::vector<tFile>& fi
 }  // namespace
 
 int kelmodatPack(int argc, char** argv) {
-    if (kelmodat::wantsHelp(argc, argv)) {
-        return tools::answer(usageText);
-    }
+    tools::cCommandLine line("kelmodat", usageText, "pack");
     const char* dirArg = nullptr;
     const char* outArg = nullptr;
     tMethodChoice choice = mcSmaller;
     bool forced = false;
     bool check = false;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        if (!std::strcmp(a, "-o") || !std::strcmp(a, "--output")) {
-            if (i + 1 >= argc) {
-                kelmodat::error("pack: %s needs a file name", a);
-                return 2;
-            }
-            outArg = argv[++i];
-        } else if (!std::strncmp(a, "--output=", 9)) {
-            outArg = a + 9;
-        } else if (!std::strcmp(a, "--store") || !std::strcmp(a, "--lzw")) {
-            tMethodChoice c = a[2] == 's' ? mcStore : mcLzw;
-            if (forced && c != choice) {
-                kelmodat::error("pack: --store and --lzw exclude each other");
-                return 2;
-            }
+    line.value("--output", "-o", "a file name", [&](const char* v) { outArg = v; });
+    for (const tMethodChoice c : {mcStore, mcLzw})
+        line.flag(c == mcStore ? "--store" : "--lzw", nullptr, [&, c] {
+            if (forced && c != choice) line.refuse("--store and --lzw exclude each other");
             choice = c;
             forced = true;
-        } else if (!std::strcmp(a, "--check")) {
-            check = true;
-        } else if (a[0] == '-' && a[1] != '\0') {
-            kelmodat::error("pack: unknown option %s", a);
-            return 2;
-        } else if (!dirArg) {
+        });
+    line.flag("--check", nullptr, [&] { check = true; });
+    line.operands([&](const char* a) {
+        if (!dirArg)
             dirArg = a;
-        } else {
-            kelmodat::error("pack: one folder only (%s)", a);
-            return 2;
-        }
-    }
-    if (!dirArg || !outArg) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+        else
+            line.refuse(std::string("one folder only (") + a + ")");
+    });
+    if (!line.parse(argc, argv, 0)) return line.status();
+    if (!dirArg || !outArg) return line.usageError();
     const fs::path dir = dirArg;
     const fs::path output = outArg;
     std::error_code ec;
