@@ -1,11 +1,13 @@
 // Little-endian fields, the byte order of every file the reader and its tools
 // read and write: from bytes in memory, and from and to a stream, one field a
-// call, byte by byte (never by casting a record).
+// call, byte by byte (never by casting a record); and appended to bytes that
+// are being made in memory (the tools' files, the tests' fixtures).
 //
 // The stream readers read the field's bytes with one read; when that fails
 // (the stream's status turns non-zero) the bytes it did not give count as 0.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/stream.h"
 
@@ -47,4 +49,15 @@ inline void writeLe32(cStream* s, uint32_t v) {
     uint8_t b[4];
     putLe32(b, v);
     s->write(b, 4);
+}
+
+// The low 8, 16 or 32 bits of v at the end of out.
+inline void appendLe8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
+inline void appendLe16(std::string& out, uint32_t v) {
+    appendLe8(out, v);
+    appendLe8(out, v >> 8);
+}
+inline void appendLe32(std::string& out, uint32_t v) {
+    appendLe16(out, v);
+    appendLe16(out, v >> 16);
 }

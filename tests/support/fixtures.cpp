@@ -10,8 +10,11 @@
 
 #include "archive/archive.h"
 #include "archive/lzw.h"
+#include "core/endian.h"
 #include "core/object.h"
 #include "graphics/font.h"
+#include "tools/common/bmp_writer.h"
+#include "tools/common/cursor_writer.h"
 
 namespace fixture {
 
@@ -26,15 +29,9 @@ void releaseFont(cFont* font) {
     delete font;
 }
 
-void put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
-void put16(std::string& out, uint32_t v) {
-    put8(out, v);
-    put8(out, v >> 8);
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v);
-    put16(out, v >> 16);
-}
+void put8(std::string& out, uint32_t v) { appendLe8(out, v); }
+void put16(std::string& out, uint32_t v) { appendLe16(out, v); }
+void put32(std::string& out, uint32_t v) { appendLe32(out, v); }
 
 std::string member(const tMember& m) {
     std::string body;
@@ -105,54 +102,20 @@ std::string sft(const std::string& face, uint8_t style, int16_t height,
 
 std::string bmp8(int32_t width, int32_t height, const std::vector<tRgb>& palette,
                  const std::vector<std::vector<uint8_t>>& rows, bool writeZeroColoursUsed) {
-    const uint32_t colours = writeZeroColoursUsed ? 256 : static_cast<uint32_t>(palette.size());
-    const int32_t stride = (width + 3) / 4 * 4;
-    const uint32_t dataOffset = 54 + 4 * colours;
-    std::string out = "BM";
-    put32(out, dataOffset + static_cast<uint32_t>(stride * height));
-    put32(out, 0);
-    put32(out, dataOffset);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(height));
-    put16(out, 1);
-    put16(out, 8);
-    put32(out, 0);
-    put32(out, static_cast<uint32_t>(stride * height));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, writeZeroColoursUsed ? 0 : colours);
-    put32(out, 0);
-    for (uint32_t i = 0; i < colours; ++i) {
-        tRgb c = i < palette.size() ? palette[i] : tRgb{0, 0, 0};
-        put8(out, c.b);
-        put8(out, c.g);
-        put8(out, c.r);
-        put8(out, 0);
-    }
-    for (int32_t r = height - 1; r >= 0; --r) {
-        for (int32_t c = 0; c < stride; ++c)
-            put8(out, (r < static_cast<int32_t>(rows.size()) && c < width && c < static_cast<int32_t>(rows[r].size()))
-                          ? rows[r][c]
-                          : 0);
-    }
-    return out;
+    std::vector<tools::tBmpColour> colours;
+    for (const tRgb& c : palette) colours.push_back({c.r, c.g, c.b});
+    if (writeZeroColoursUsed) colours.resize(256);
+    std::vector<uint8_t> indices(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (size_t r = 0; r < rows.size() && r < static_cast<size_t>(height); ++r)
+        for (size_t c = 0; c < rows[r].size() && c < static_cast<size_t>(width); ++c)
+            indices[r * static_cast<size_t>(width) + c] = rows[r][c];
+    return tools::bmp8(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colours, indices,
+                       writeZeroColoursUsed);
 }
 
 std::string cur(const std::string& set, const std::string& name, int16_t offsetX, int16_t offsetY, int16_t width,
                 int16_t height, const std::vector<uint16_t>& pixels, int32_t imageCount) {
-    std::string out;
-    put8(out, static_cast<uint32_t>(set.size()));
-    out += set;
-    put8(out, static_cast<uint32_t>(name.size()));
-    out += name;
-    put16(out, static_cast<uint16_t>(offsetX));
-    put16(out, static_cast<uint16_t>(offsetY));
-    put16(out, static_cast<uint16_t>(width));
-    put16(out, static_cast<uint16_t>(height));
-    put32(out, static_cast<uint32_t>(imageCount));
-    for (uint16_t p : pixels) put16(out, p);
-    return out;
+    return tools::cursorFile(set, name, offsetX, offsetY, width, height, pixels, imageCount);
 }
 
 }  // namespace fixture

@@ -9,7 +9,7 @@ struct cFont;
 
 namespace fixture {
 
-// Little-endian writers.
+// Little-endian writers (core/endian.h's appenders).
 void put8(std::string& out, uint32_t v);
 void put16(std::string& out, uint32_t v);
 void put32(std::string& out, uint32_t v);
@@ -51,14 +51,16 @@ std::string sft(const std::string& face, uint8_t style, int16_t height,
                 const std::vector<std::pair<uint8_t, std::vector<std::string>>>& glyphs);
 
 // An 8-bit BMP with the given palette (r, g, b) and rows of indices, top row
-// first (stored bottom-up, padded to 4 bytes). colorsUsed 0 writes 256 entries.
+// first (stored bottom-up, padded to 4 bytes), width and height above 0, made by
+// the tools' BMP writer. colorsUsed 0 writes 256 entries.
 struct tRgb {
     uint8_t r, g, b;
 };
 std::string bmp8(int32_t width, int32_t height, const std::vector<tRgb>& palette,
                  const std::vector<std::vector<uint8_t>>& rows, bool writeZeroColoursUsed = false);
 
-// A .cur file with one picture of 5-6-5 pixels, rows top to bottom.
+// A .cur file with one picture of 5-6-5 pixels, rows top to bottom (the tools'
+// cursor writer).
 std::string cur(const std::string& set, const std::string& name, int16_t offsetX, int16_t offsetY, int16_t width,
                 int16_t height, const std::vector<uint16_t>& pixels, int32_t imageCount = 1);
 

@@ -15,6 +15,7 @@ const std::string artTool = std::string(KELMO_BUILD_DIR) + "/tools/kelmoart/kelm
 struct tBadCall {
     std::vector<std::string> args;  // "OUT" stands for a file in the test's folder
     std::string message;            // part of the one line on standard error
+    int status = 2;                 // a usage error, unless the work failed (1)
 };
 
 std::ostream& operator<<(std::ostream& os, const tBadCall& c) {
@@ -29,7 +30,7 @@ TEST_P(KelmoartIconRefuses, WithOneLineAndNoFile) {
     std::vector<std::string> argv{artTool};
     for (const auto& a : GetParam().args) argv.push_back(a == "OUT" ? dir.file("icon.png") : a);
     const process::tResult r = process::run(argv);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, GetParam().status);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.rfind("kelmoart: ", 0), 0u) << r.err;
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     tBadCall{{"--icon"}, "--icon needs a size"},
                     tBadCall{{"--icon", "48", "-o"}, "-o needs a file"},
                     tBadCall{{"--icon", "48", "-o", "OUT", "--out", "x"}, "used alone"},
-                    tBadCall{{"--icon", "48", "-o", "/nonexistent-folder/icon.png"}, "cannot write"}));
+                    tBadCall{{"--icon", "48", "-o", "/nonexistent-folder/icon.png"}, "cannot write", 1}));
 
 TEST(KelmoartIcon, WritesTheSizeAskedForTheSameEachTime) {
     process::tTempDir dir;

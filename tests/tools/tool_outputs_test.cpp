@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::vector<std::string>{buildDir + "/tools/kelmosft/kelmosft", t.file("font.ttf"),
                                                         "--height", "16", "--face", "Sans", "-o", t.file("font.ttf")};
                     },
-                    {"font.ttf"}, 1, "is the font file it reads"},
+                    {"font.ttf"}, 2, "is the font file it reads"},
         tSelfOutput{"kelmoart over one of its fonts",
                     [](const process::tTempDir& t) {
                         fs::create_directories(t.file("fonts"));
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::vector<std::string>{buildDir + "/tools/kelmoart/kelmoart", "--out", t.file("out"),
                                                         "--fonts", t.file("fonts")};
                     },
-                    {"fonts/label16.sft"}, 1, "is the font file"},
+                    {"fonts/label16.sft"}, 2, "is the font file"},
         tSelfOutput{"kelmochart over its template",
                     [](const process::tTempDir& t) {
                         sample(t);

@@ -6,19 +6,12 @@
 #include <cmath>
 #include <cstddef>
 
+#include "tools/common/bmp_writer.h"
+#include "tools/common/cursor_writer.h"
+
 namespace art {
 
 namespace {
-
-void put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
-void put16(std::string& out, uint32_t v) {
-    put8(out, v);
-    put8(out, v >> 8);
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v);
-    put16(out, v >> 16);
-}
 
 // The 8-bit component in the middle of the range that truncates to `v` of `levels`
 // (32 or 64), so that the palette shows what the screen will show. The ends stay
@@ -194,57 +187,19 @@ std::string encodeBmp(const cCanvas& canvas, const tBmpOptions& options) {
         indexOf[e.value] = best;
     }
 
-    const uint32_t stride = (static_cast<uint32_t>(w) + 3) & ~3u;
-    const uint32_t paletteBytes = static_cast<uint32_t>(palette.size()) * 4;
-    const uint32_t dataOffset = 14 + 40 + paletteBytes;
-    const uint32_t imageBytes = stride * static_cast<uint32_t>(h);
-    std::string out;
-    out.reserve(dataOffset + imageBytes);
-    out += "BM";
-    put32(out, dataOffset + imageBytes);
-    put32(out, 0);
-    put32(out, dataOffset);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(w));
-    put32(out, static_cast<uint32_t>(h));
-    put16(out, 1);
-    put16(out, 8);
-    put32(out, 0);
-    put32(out, imageBytes);
-    put32(out, 2835);  // 72 dots per inch
-    put32(out, 2835);
-    put32(out, static_cast<uint32_t>(palette.size()));
-    put32(out, 0);
-    for (const auto& c : palette) {
-        put8(out, static_cast<uint32_t>(c[2]));
-        put8(out, static_cast<uint32_t>(c[1]));
-        put8(out, static_cast<uint32_t>(c[0]));
-        put8(out, 0);
-    }
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            int32_t v = values[static_cast<size_t>(y) * w + x];
-            put8(out, v < 0 ? 0 : static_cast<uint32_t>(indexOf[static_cast<size_t>(v)]));
-        }
-        for (uint32_t pad = static_cast<uint32_t>(w); pad < stride; ++pad) put8(out, 0);
-    }
-    return out;
+    std::vector<tools::tBmpColour> colourTable;
+    for (const auto& c : palette)
+        colourTable.push_back({static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])});
+    std::vector<uint8_t> indices(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        indices[i] = values[i] < 0 ? 0 : static_cast<uint8_t>(indexOf[static_cast<size_t>(values[i])]);
+    return tools::bmp8(static_cast<uint32_t>(w), static_cast<uint32_t>(h), colourTable, indices);
 }
 
 std::string encodeCursor(const std::string& setName, const std::string& cursorName, int offsetX, int offsetY, int width,
                          int height, const std::vector<uint16_t>& pixels) {
-    std::string out;
-    put8(out, static_cast<uint32_t>(setName.size()));
-    out += setName;
-    put8(out, static_cast<uint32_t>(cursorName.size()));
-    out += cursorName;
-    put16(out, static_cast<uint16_t>(offsetX));
-    put16(out, static_cast<uint16_t>(offsetY));
-    put16(out, static_cast<uint16_t>(width));
-    put16(out, static_cast<uint16_t>(height));
-    put32(out, 1);
-    for (uint16_t p : pixels) put16(out, p);
-    return out;
+    return tools::cursorFile(setName, cursorName, static_cast<int16_t>(offsetX), static_cast<int16_t>(offsetY),
+                             static_cast<int16_t>(width), static_cast<int16_t>(height), pixels);
 }
 
 }  // namespace art

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pictures.h"
+#include "tools/common/command_line.h"
 #include "tools/file_identity.h"
 
 namespace {
@@ -29,12 +30,8 @@ const char usageText[] =
     "                (16 to 1024), as an RGBA PNG; needs no fonts\n"
     "  -o FILE       the icon's file\n"
     "  --list        print every item's name and file, then stop\n"
-    "  -h, --help    this text\n";
-
-[[noreturn]] void fail(const std::string& text) {
-    std::fprintf(stderr, "kelmoart: %s\n", text.c_str());
-    std::exit(1);
-}
+    "  -h, --help    this text\n"
+    "  --version     the program's version\n";
 
 bool makeFolders(const std::string& path) {
     // Every folder on the way to the file, like mkdir -p.
@@ -59,74 +56,64 @@ int iconSize(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tools::cCommandLine line("kelmoart", usageText);
     std::string out, iconFile, iconText;
     std::vector<std::string> fontDirs, wanted;
     bool list = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "-h" || a == "--help") {
-            std::fputs(usageText, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::puts("kelmoart " KELMO_VERSION);
-            return 0;
-        } else if (a == "--out" || a == "--fonts") {
-            if (i + 1 >= argc) fail(a + " needs a folder");
-            (a == "--out" ? out : fontDirs.emplace_back()) = argv[++i];
-        } else if (a == "--icon" || a == "-o") {
-            if (i + 1 >= argc) fail(a + (a == "-o" ? " needs a file" : " needs a size"));
-            (a == "-o" ? iconFile : iconText) = argv[++i];
-        } else if (a == "--list") {
-            list = true;
-        } else if (!a.empty() && a[0] == '-') {
-            fail("unknown option " + a + " (try --help)");
-        } else {
-            wanted.push_back(a);
-        }
-    }
+    line.value("--out", nullptr, "a folder", [&](const char* v) { out = v; });
+    line.value("--fonts", nullptr, "a folder", [&](const char* v) { fontDirs.emplace_back(v); });
+    line.value("--icon", nullptr, "a size", [&](const char* v) { iconText = v; });
+    line.value("-o", nullptr, "a file", [&](const char* v) { iconFile = v; });
+    line.flag("--list", nullptr, [&] { list = true; });
+    line.operands([&](const char* a) { wanted.emplace_back(a); });
+    if (!line.parse(argc, argv)) return line.status();
 
     if (!iconText.empty() || !iconFile.empty()) {
         if (!out.empty() || !fontDirs.empty() || !wanted.empty() || list)
-            fail("--icon is used alone, with -o (try --help)");
+            return line.refuse("--icon is used alone, with -o (try --help)");
         const int size = iconSize(iconText);
-        if (iconText.empty()) fail("-o is used with --icon (try --help)");
-        if (!size) fail("--icon: '" + iconText + "' is not a size from 16 to 1024");
-        if (iconFile.empty()) fail("--icon needs -o FILE.png");
+        if (iconText.empty()) return line.refuse("-o is used with --icon (try --help)");
+        if (!size) return line.refuse("--icon: '" + iconText + "' is not a size from 16 to 1024");
+        if (iconFile.empty()) return line.refuse("--icon needs -o FILE.png");
         std::string error;
-        if (!art::writePngRgba(art::makeIcon(size), iconFile, error)) fail(error);
-        return 0;
+        if (!art::writePngRgba(art::makeIcon(size), iconFile, error)) return line.fail(error);
+        return tools::exitDone;
     }
 
     std::vector<art::tItem> items = art::allItems();
     if (list) {
         for (const art::tItem& item : items) std::printf("%-10s %s\n", item.name.c_str(), item.member.c_str());
-        return 0;
+        return tools::exitDone;
     }
-    if (out.empty()) fail("--out is required (try --help)");
+    if (out.empty()) return line.refuse("--out is required (try --help)");
     for (const std::string& name : wanted) {
         bool known = false;
         for (const art::tItem& item : items) known = known || item.name == name;
-        if (!known) fail("no item called " + name + " (try --list)");
+        if (!known) return line.refuse("no item called " + name + " (try --list)");
     }
 
     art::cSftFont label, sans, sansBold, system;
     std::vector<std::string> fontFiles;  // the files read, which no output may be
+    // False after the one line that says why.
     auto loadFont = [&](art::cSftFont& font, const char* file) {
         std::string error;
         for (const std::string& dir : fontDirs) {
             std::string path = dir + "/" + file;
             if (std::ifstream(path).good()) {
-                if (!font.load(path, error)) fail(error);
+                if (!font.load(path, error)) {
+                    line.fail(error);
+                    return false;
+                }
                 fontFiles.push_back(path);
-                return;
+                return true;
             }
         }
-        fail(std::string("font ") + file + " not found (give its folder with --fonts)");
+        line.fail(std::string("font ") + file + " not found (give its folder with --fonts)");
+        return false;
     };
-    loadFont(label, art::labelFontFile);
-    loadFont(sans, art::sansFontFile);
-    loadFont(sansBold, art::sansBoldFontFile);
-    loadFont(system, art::systemFontFile);
+    if (!loadFont(label, art::labelFontFile) || !loadFont(sans, art::sansFontFile) ||
+        !loadFont(sansBold, art::sansBoldFontFile) || !loadFont(system, art::systemFontFile))
+        return tools::exitFailed;
     const art::tFonts fonts{&label, &sans, &sansBold, &system};
 
     auto isWanted = [&](const art::tItem& item) {
@@ -138,17 +125,17 @@ int main(int argc, char** argv) {
         if (!isWanted(item)) continue;
         const std::string path = out + "/" + item.member;
         for (const std::string& font : fontFiles)
-            if (tools::sameFile(path, font)) fail(path + " is the font file " + font + " it reads");
+            if (tools::sameFile(path, font)) return line.refuse(path + " is the font file " + font + " it reads");
     }
     for (const art::tItem& item : items) {
         if (!isWanted(item)) continue;
         std::string bytes = item.make(fonts);
         std::string path = out + "/" + item.member;
-        if (!makeFolders(path)) fail("cannot make the folder for " + path + ": " + std::strerror(errno));
+        if (!makeFolders(path)) return line.fail("cannot make the folder for " + path + ": " + std::strerror(errno));
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.close();
-        if (!file) fail("cannot write " + path);
+        if (!file) return line.fail("cannot write " + path);
     }
-    return 0;
+    return tools::exitDone;
 }

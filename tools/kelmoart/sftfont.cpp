@@ -1,56 +1,23 @@
-// Reading Kelmo .sft fonts for the artwork generator.
+// Kelmo .sft fonts for the artwork generator, read by the reader's font reader.
 #include "sftfont.h"
 
 #include <cstddef>
-#include <fstream>
-#include <iterator>
+#include <utility>
+
+#include "tools/common/font_file.h"
 
 namespace art {
 
 bool cSftFont::load(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    size_t p = 0;
-    auto need = [&](size_t n) { return p + n <= data.size(); };
-    auto s16 = [&]() {
-        int v = static_cast<int16_t>(data[p] | (data[p + 1] << 8));
-        p += 2;
-        return v;
-    };
-    if (!need(1) || !need(1 + data[0] + 3)) {
-        error = path + " is too short for a font header";
-        return false;
-    }
-    size_t nameLength = data[p++];
-    name.assign(reinterpret_cast<const char*>(&data[p]), nameLength);
-    p += nameLength;
-    style = data[p++];
-    cellHeight = s16();
-    if (cellHeight <= 0) {
-        error = path + " has no rows";
-        return false;
-    }
-    while (p < data.size()) {
-        if (!need(3)) {
-            error = path + " ends inside a glyph record";
-            return false;
-        }
-        uint8_t code = data[p++];
-        int width = s16();
-        size_t bytes = static_cast<size_t>(width < 0 ? 0 : width) * cellHeight;
-        if (width < 0 || !need(bytes)) {
-            error = path + " ends inside a glyph bitmap";
-            return false;
-        }
-        glyphs[code].width = width;
-        glyphs[code].bits.assign(data.begin() + static_cast<ptrdiff_t>(p),
-                                 data.begin() + static_cast<ptrdiff_t>(p + bytes));
-        present[code] = true;
-        p += bytes;
+    tools::tFontFile file;
+    if (!tools::readFontFile(path, file, error)) return false;
+    name = file.face;
+    style = file.style;
+    cellHeight = file.height;
+    for (size_t code = 0; code < glyphs.size(); ++code) {
+        present[code] = file.width[code] >= 0;
+        glyphs[code].width = present[code] ? file.width[code] : 0;
+        glyphs[code].bits = std::move(file.bits[code]);
     }
     return true;
 }

@@ -1,4 +1,4 @@
-// Readers of an archive's records and of Impulse Tracker modules, for kelmochart.
+// An archive's members (through the tools' walk) and Impulse Tracker modules, for kelmochart.
 #include "tools/kelmochart/data.h"
 
 #include <fstream>
@@ -32,36 +32,7 @@ std::string text(const std::string& b, size_t at, size_t n) {
 }  // namespace
 
 bool readArchive(const std::string& path, std::vector<tMember>& members, std::string& error) {
-    std::string b;
-    if (!readFile(path, b, error)) return false;
-    size_t at = 0;
-    while (at < b.size()) {
-        if (b.size() - at < 5) {
-            error = path + ": the file ends inside a record";
-            return false;
-        }
-        uint8_t type = static_cast<uint8_t>(b[at]);
-        uint64_t length = u32(b, at + 1);
-        if (at + 5 + length > b.size()) {
-            error = path + ": a record runs past the end of the file";
-            return false;
-        }
-        if (type == 1) {
-            uint32_t n = u32(b, at + 5);
-            if (n == 0 || 18ull + n > length) {
-                error = path + ": a member record too short for its fields";
-                return false;
-            }
-            tMember m;
-            m.name = b.substr(at + 9, n);
-            m.size = u32(b, at + 14 + n);
-            m.method = static_cast<uint8_t>(u8(b, at + 22 + n));
-            m.stored = static_cast<uint32_t>(length - 18 - n);
-            members.push_back(m);
-        }
-        at += 5 + length;
-    }
-    return true;
+    return tools::readArchiveMembers(path, members, error);
 }
 
 int tModuleFacts::channelsUsed() const {

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/archive_members.h"
+
 namespace chart {
 
-struct tMember {
-    std::string name;
-    uint32_t size = 0;    // bytes after decoding
-    uint32_t stored = 0;  // bytes of data in the archive
-    uint8_t method = 0;   // 0 stored, 1 LZW
-};
-// The members of an archive, in record order; false with a reason in error.
+// The members of an archive, in record order, as the reader's walk finds
+// them; false with a reason in error.
+using tMember = tools::tArchiveMember;
 bool readArchive(const std::string& path, std::vector<tMember>& members, std::string& error);
 
 struct tItSample {

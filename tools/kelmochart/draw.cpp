@@ -1,62 +1,25 @@
-// The canvas, the BMP writer and the .sft reader of kelmochart.
+// The canvas of kelmochart, its BMP (through the tools' writer) and its .sft
+// fonts (through the reader's font reader).
 #include "tools/kelmochart/draw.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <utility>
+
+#include "tools/common/bmp_writer.h"
+#include "tools/common/font_file.h"
 
 namespace chart {
 
-namespace {
-
-void put16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-}  // namespace
-
 bool cSft::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto byte = [&](size_t at) { return static_cast<uint8_t>(b[at]); };
-    if (b.empty() || b.size() < 4u + byte(0)) {
-        error = path + " is too short for a font";
-        return false;
-    }
-    size_t n = byte(0);
-    face = b.substr(1, n);
-    style = byte(1 + n);
-    height = static_cast<int16_t>(byte(2 + n) | byte(3 + n) << 8);
-    if (height <= 0) {
-        error = path + ": font height " + std::to_string(height);
-        return false;
-    }
-    size_t at = 4 + n;
-    while (at < b.size()) {
-        if (b.size() - at < 3) break;
-        uint8_t code = byte(at);
-        int w = static_cast<int16_t>(byte(at + 1) | byte(at + 2) << 8);
-        size_t size = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(height);
-        if (w < 0 || b.size() - at - 3 < size) break;
-        width[code] = w;
-        bits[code].assign(b.begin() + static_cast<long>(at + 3), b.begin() + static_cast<long>(at + 3 + size));
-        at += 3 + size;
-    }
-    if (at != b.size()) {
-        error = path + ": glyph records do not end with the file";
-        return false;
-    }
+    tools::tFontFile file;
+    if (!tools::readFontFile(path, file, error)) return false;
+    face = file.face;
+    style = file.style;
+    height = file.height;
+    width = file.width;
+    bits = std::move(file.bits);
     return true;
 }
 
@@ -173,36 +136,9 @@ std::string cCanvas::bmp() const {
         }
         indices[i] = found->second;
     }
-    const uint32_t stride = (static_cast<uint32_t>(width) + 3) / 4 * 4;
-    const uint32_t dataOffset = 14 + 40 + 4 * static_cast<uint32_t>(palette.size());
-    const uint32_t fileSize = dataOffset + stride * static_cast<uint32_t>(height);
-    std::string out;
-    out += "BM";
-    put32(out, fileSize);
-    put32(out, 0);
-    put32(out, dataOffset);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(height));
-    put16(out, 1);
-    put16(out, 8);
-    put32(out, 0);
-    put32(out, stride * static_cast<uint32_t>(height));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, static_cast<uint32_t>(palette.size()));
-    put32(out, 0);
-    for (const tRgb& p : palette) {
-        out.push_back(static_cast<char>(p.b));
-        out.push_back(static_cast<char>(p.g));
-        out.push_back(static_cast<char>(p.r));
-        out.push_back(0);
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) out.push_back(static_cast<char>(indices[static_cast<size_t>(y) * width + x]));
-        for (uint32_t pad = static_cast<uint32_t>(width); pad < stride; ++pad) out.push_back(0);
-    }
-    return out;
+    std::vector<tools::tBmpColour> colours;
+    for (const tRgb& p : palette) colours.push_back({p.r, p.g, p.b});
+    return tools::bmp8(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colours, indices);
 }
 
 }  // namespace chart

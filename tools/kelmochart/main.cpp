@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/kelmochart/data.h"
 #include "tools/kelmochart/draw.h"
 #include "tools/kelmochart/pictures.h"
@@ -31,12 +32,10 @@ const char usageText[] =
     "OUT with every {{name}} replaced by that figure of the same data; a name that\n"
     "is not a figure is an error. The words of the filled pages and of every --text\n"
     "page are counted for the word figures and charts. --list prints the figures\n"
-    "and their values.\n";
-
-int fail(const std::string& text) {
-    std::fprintf(stderr, "kelmochart: %s\n", text.c_str());
-    return 1;
-}
+    "and their values.\n"
+    "\n"
+    "  -h, --help    this text\n"
+    "  --version     the program's version\n";
 
 bool writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -264,47 +263,17 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> pages;
     std::vector<std::string> texts;
     bool list = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& to) {
-            if (i + 1 >= argc) return false;
-            to = argv[++i];
-            return true;
-        };
-        std::string x;
-        if (a == "--help" || a == "-h") {
-            std::fputs(usageText, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::puts("kelmochart " KELMO_VERSION);
-            return 0;
-        } else if (a == "--archive") {
-            if (!value(archive)) return fail("--archive needs a file");
-        } else if (a == "--images") {
-            if (!value(images)) return fail("--images needs a folder");
-        } else if (a == "--font") {
-            if (!value(x)) return fail("--font needs a file");
-            fontPaths.push_back(x);
-        } else if (a == "--module") {
-            if (!value(x)) return fail("--module needs a file");
-            modulePaths.push_back(x);
-        } else if (a == "--page") {
-            std::string out;
-            if (!value(x) || !value(out)) return fail("--page needs a template and an output");
-            pages.emplace_back(x, out);
-        } else if (a == "--text") {
-            if (!value(x)) return fail("--text needs a page");
-            texts.push_back(x);
-        } else if (a == "--list") {
-            list = true;
-        } else {
-            return fail("unknown argument " + a + " (try --help)");
-        }
-    }
-    if (archive.empty() || fontPaths.empty() || modulePaths.size() != 2 || (images.empty() && !list && pages.empty())) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+    tools::cCommandLine line("kelmochart", usageText);
+    line.value("--archive", nullptr, "a file", [&](const char* v) { archive = v; });
+    line.value("--images", nullptr, "a folder", [&](const char* v) { images = v; });
+    line.value("--font", nullptr, "a file", [&](const char* v) { fontPaths.emplace_back(v); });
+    line.value("--module", nullptr, "a file", [&](const char* v) { modulePaths.emplace_back(v); });
+    line.values("--page", 2, "a template and an output", [&](char** v) { pages.emplace_back(v[0], v[1]); });
+    line.value("--text", nullptr, "a page", [&](const char* v) { texts.emplace_back(v); });
+    line.flag("--list", nullptr, [&] { list = true; });
+    if (!line.parse(argc, argv)) return line.status();
+    if (archive.empty() || fontPaths.empty() || modulePaths.size() != 2 || (images.empty() && !list && pages.empty()))
+        return line.usageError();
 
     // No output is one of the files read: each would be gone before it was read.
     {
@@ -320,19 +289,16 @@ int main(int argc, char** argv) {
             for (const auto& picture : pictures) outputs.push_back(images + "/" + picture.file);
         for (const auto& out : outputs)
             for (const auto& in : inputs)
-                if (tools::sameFile(out, in)) {
-                    std::fprintf(stderr, "kelmochart: %s is %s, one of the files it reads\n", out.c_str(), in.c_str());
-                    return 2;
-                }
+                if (tools::sameFile(out, in)) return line.refuse(out + " is " + in + ", one of the files it reads");
     }
 
     tFacts f;
     std::string error;
-    if (!readArchive(archive, f.members, error)) return fail(error);
+    if (!readArchive(archive, f.members, error)) return line.fail(error);
     for (const auto& path : fontPaths) {
         tFont font;
         font.member = "FONTS\\" + baseName(path);
-        if (!font.sft.load(path, error)) return fail(error);
+        if (!font.sft.load(path, error)) return line.fail(error);
         f.fonts.push_back(font);
     }
     for (const auto& font : f.fonts) {
@@ -343,9 +309,9 @@ int main(int argc, char** argv) {
         if (s.face == "Bank Gothic" && !f.title) f.title = &s;
     }
     if (!f.text || !f.small || !f.bold || !f.title)
-        return fail("the pictures need the fonts \"System\" 16, \"Sans Serif\" 11 plain and bold, and \"Bank Gothic\"");
+        return line.fail("the pictures need the fonts \"System\" 16, \"Sans Serif\" 11 plain and bold, and \"Bank Gothic\"");
     for (int k = 0; k < 2; ++k)
-        if (!readModule(modulePaths[static_cast<size_t>(k)], f.modules[k], error)) return fail(error);
+        if (!readModule(modulePaths[static_cast<size_t>(k)], f.modules[k], error)) return line.fail(error);
 
     auto values = figures(f);
     // The pages' words: the templates are filled once with stand-ins for the word
@@ -356,13 +322,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> templates;
     for (const auto& [in, out] : pages) {
         std::string t;
-        if (!readText(in, t, error)) return fail(error);
+        if (!readText(in, t, error)) return line.fail(error);
         templates.push_back(t);
     }
     std::vector<tPageWords> handWritten;
     for (const auto& path : texts) {
         std::string t;
-        if (!readText(path, t, error)) return fail(error);
+        if (!readText(path, t, error)) return line.fail(error);
         handWritten.push_back(countWords(memberOfPage(path), t));
     }
     // A page that names the most used words uses them once more itself, so the count
@@ -371,7 +337,7 @@ int main(int argc, char** argv) {
         f.words.pages = handWritten;
         for (size_t i = 0; i < pages.size(); ++i) {
             std::string filled;
-            if (!fillText(pages[i].first, templates[i], filled, values, error)) return fail(error);
+            if (!fillText(pages[i].first, templates[i], filled, values, error)) return line.fail(error);
             f.words.pages.push_back(countWords(memberOfPage(pages[i].second), filled));
         }
         std::sort(f.words.pages.begin(), f.words.pages.end(),
@@ -379,7 +345,7 @@ int main(int argc, char** argv) {
         const auto before = values;
         wordFigures(f.words, values);
         if (values == before) break;
-        if (round == 7) return fail("the word figures do not settle");
+        if (round == 7) return line.fail("the word figures do not settle");
     }
 
     if (list)
@@ -387,13 +353,13 @@ int main(int argc, char** argv) {
     if (!images.empty())
         for (const auto& picture : pictures) {
             std::string bytes = picture.draw(f).bmp();
-            if (bytes.empty()) return fail(std::string(picture.file) + " needs more than 256 colours");
-            if (!writeFile(images + "/" + picture.file, bytes)) return fail("cannot write " + images + "/" + picture.file);
+            if (bytes.empty()) return line.fail(std::string(picture.file) + " needs more than 256 colours");
+            if (!writeFile(images + "/" + picture.file, bytes)) return line.fail("cannot write " + images + "/" + picture.file);
         }
     for (size_t i = 0; i < pages.size(); ++i) {
         std::string filled;
-        if (!fillText(pages[i].first, templates[i], filled, values, error)) return fail(error);
-        if (!writeFile(pages[i].second, filled)) return fail("cannot write " + pages[i].second);
+        if (!fillText(pages[i].first, templates[i], filled, values, error)) return line.fail(error);
+        if (!writeFile(pages[i].second, filled)) return line.fail("cannot write " + pages[i].second);
     }
-    return 0;
+    return tools::exitDone;
 }

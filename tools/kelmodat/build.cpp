@@ -20,6 +20,7 @@
 
 #include "archive/members.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "picture_convert.h"
 #include "platform/terminal_text.h"
 #include "tools/file_identity.h"
@@ -441,38 +442,22 @@ struct tScratch {
 }  // namespace
 
 int kelmodatBuild(int argc, char** argv) {
-    if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
+    tools::cCommandLine commandLine("kelmodat", usageText, "build");
     const char* srcArg = nullptr;
     const char* outArg = nullptr;
     const char* sampleArg = nullptr;
     bool strict = false;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        if (!std::strcmp(a, "-o") || !std::strcmp(a, "--output") || !std::strcmp(a, "--sample")) {
-            if (i + 1 >= argc) {
-                kelmodat::error("build: %s needs a value", a);
-                return 2;
-            }
-            (a[2] == 's' ? sampleArg : outArg) = argv[++i];
-        } else if (!std::strcmp(a, "--strict")) {
-            strict = true;
-        } else if (a[0] == '-' && a[1] != '\0') {
-            kelmodat::error("build: unknown option %s", a);
-            return 2;
-        } else if (!srcArg) {
+    commandLine.value("--output", "-o", "a value", [&](const char* v) { outArg = v; });
+    commandLine.value("--sample", nullptr, "a value", [&](const char* v) { sampleArg = v; });
+    commandLine.flag("--strict", nullptr, [&] { strict = true; });
+    commandLine.operands([&](const char* a) {
+        if (!srcArg)
             srcArg = a;
-        } else {
-            kelmodat::error("build: one folder only (%s)", a);
-            return 2;
-        }
-    }
-    if (!srcArg || !outArg) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+        else
+            commandLine.refuse(std::string("one folder only (") + a + ")");
+    });
+    if (!commandLine.parse(argc, argv, 0)) return commandLine.status();
+    if (!srcArg || !outArg) return commandLine.usageError();
     std::error_code ec;
     tBuild b;
     b.src = srcArg;

@@ -7,6 +7,7 @@
 
 #include "archive/lzw.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ const char usageText[] =
 
 int kelmodatCat(int argc, char** argv) {
     if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
+        return tools::answer(usageText);
     }
     int first = 0;
     if (argc > 0 && std::string(argv[0]) == "--") first = 1;

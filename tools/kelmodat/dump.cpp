@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/members.h"
 #include "graphics/font.h"
@@ -13,6 +14,7 @@
 #include "html/htmlfont.h"
 #include "html/htmlview.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -47,27 +49,23 @@ private:
 }  // namespace
 
 int kelmodatDump(int argc, char** argv) {
-    if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
+    tools::cCommandLine line("kelmodat", usageText, "dump");
     long width = 0;
-    if (argc == 4 && !std::strcmp(argv[2], "--width")) {
+    std::vector<const char*> operands;
+    line.value("--width", nullptr, "a number of pixels", [&](const char* v) {
         char* end = nullptr;
-        width = std::strtol(argv[3], &end, 10);
-        if (*end || width < 1 || width > 100000) {
-            kelmodat::error("dump: --width must be a number of pixels from 1 to 100000, not '%s'", argv[3]);
-            return 2;
-        }
-        argc = 2;
-    }
-    if (argc != 2) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
-    if (kelmodat::standardOutputIsArchive("dump", argv[0])) return 2;
+        width = std::strtol(v, &end, 10);
+        if (*end || width < 1 || width > 100000)
+            line.refuse(std::string("--width must be a number of pixels from 1 to 100000, not '") + v + "'");
+    });
+    line.operands([&](const char* a) { operands.push_back(a); });
+    if (!line.parse(argc, argv, 0)) return line.status();
+    if (operands.size() != 2) return line.usageError();
+    const char* archivePath = operands[0];
+    const char* page = operands[1];
+    if (kelmodat::standardOutputIsArchive("dump", archivePath)) return 2;
     kelmodat::tOpenArchive archive;
-    if (!archive.open(argv[0])) return 1;
+    if (!archive.open(archivePath)) return 1;
     // The fonts and the page are checked first; a picture the page names that
     // the archive lacks is reported and left out.
     for (const tFontMember& font : fontMembers)
@@ -75,8 +73,8 @@ int kelmodatDump(int argc, char** argv) {
             kelmodat::error("%s: no font member %s", archive.path.c_str(), font.member);
             return 1;
         }
-    if (!archive.find(argv[1])) {
-        kelmodat::error("%s: no page %s", archive.path.c_str(), argv[1]);
+    if (!archive.find(page)) {
+        kelmodat::error("%s: no page %s", archive.path.c_str(), page);
         return 1;
     }
     loadFonts();
@@ -86,8 +84,8 @@ int kelmodatDump(int argc, char** argv) {
         return 1;
     }
     std::string json;
-    tMissingPictures check(archive, argv[1]);
-    auto* document = new cHtmlDocument(argv[1], &check);
+    tMissingPictures check(archive, page);
+    auto* document = new cHtmlDocument(page, &check);
     if (width > 0) {
         // The view owns the document.
         auto* view = new cHtmlView(cRect(0, 0, static_cast<int32_t>(width) - 1, 0), document, nullptr);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "tools/file_identity.h"
 
 namespace {
@@ -77,37 +78,19 @@ bool writeMember(int root, const std::string& name, const std::string& bytes) {
 }  // namespace
 
 int kelmodatExtract(int argc, char** argv) {
-    if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
+    tools::cCommandLine line("kelmodat", usageText, "extract");
     const char* archivePath = nullptr;
     const char* target = ".";
     std::vector<std::string> names;
-    bool options = true;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        if (options && !std::strcmp(a, "--")) {
-            options = false;
-        } else if (options && !std::strcmp(a, "-C")) {
-            if (i + 1 >= argc) {
-                kelmodat::error("extract: -C needs a folder");
-                return 2;
-            }
-            target = argv[++i];
-        } else if (options && a[0] == '-' && a[1] != '\0') {
-            kelmodat::error("extract: unknown option %s", a);
-            return 2;
-        } else if (!archivePath) {
+    line.value("-C", nullptr, "a folder", [&](const char* v) { target = v; });
+    line.operands([&](const char* a) {
+        if (!archivePath)
             archivePath = a;
-        } else {
+        else
             names.push_back(a);
-        }
-    }
-    if (!archivePath) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+    });
+    if (!line.parse(argc, argv, 0)) return line.status();
+    if (!archivePath) return line.usageError();
     kelmodat::tOpenArchive archive;
     if (!archive.open(archivePath)) return 1;
 

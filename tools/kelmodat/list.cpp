@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kelmodat.h"
 #include "platform/terminal_text.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -24,17 +26,15 @@ std::string methodName(uint8_t method) {
 }  // namespace
 
 int kelmodatList(int argc, char** argv) {
-    if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
-    if (argc != 1) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
-    if (kelmodat::standardOutputIsArchive("list", argv[0])) return 2;
+    tools::cCommandLine line("kelmodat", usageText, "list");
+    std::vector<const char*> operands;
+    line.operands([&](const char* a) { operands.push_back(a); });
+    if (!line.parse(argc, argv, 0)) return line.status();
+    if (operands.size() != 1) return line.usageError();
+    const char* archivePath = operands[0];
+    if (kelmodat::standardOutputIsArchive("list", archivePath)) return 2;
     kelmodat::tOpenArchive archive;
-    if (!archive.open(argv[0])) return 1;
+    if (!archive.open(archivePath)) return 1;
     const std::string totalLabel = std::to_string(archive.members.size()) +
                                    (archive.members.size() == 1 ? " member" : " members");
     size_t width = totalLabel.size();

@@ -4,7 +4,8 @@
 // One subcommand per file, dispatched from the table below. To add one, say
 // "frob": write tools/kelmodat/frob.cpp defining
 //     int kelmodatFrob(int argc, char** argv);  // argv: the arguments after "frob"
-// which prints its usage for --help and returns 0, 1 (failure) or 2 (usage);
+// which prints its usage for --help and returns tools::exitDone,
+// tools::exitFailed or tools::exitUsage (0, 1 or 2, as for every tool);
 // declare it in kelmodat.h and add its row to `commands`. CMake builds every
 // .cpp in this folder, so nothing else changes. Messages go to standard error
 // as one line "kelmodat: ..."; kelmodat::error() writes them.
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "tools/common/command_line.h"
 #include "kelmodat.h"
 
 namespace {
@@ -48,7 +50,7 @@ void usage(std::FILE* out) {
 // error of the tool, not as the reader's console line.
 [[noreturn]] void toolFatal(const char* text) {
     kelmodat::error("%s", text);
-    std::exit(1);
+    std::exit(tools::exitFailed);
 }
 
 }  // namespace
@@ -56,21 +58,20 @@ void usage(std::FILE* out) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         usage(stderr);
-        return 2;
+        return tools::exitUsage;
     }
     const char* name = argv[1];
     if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h")) {
         usage(stdout);
-        return 0;
+        return tools::answer("");
     }
     if (!std::strcmp(name, "--version")) {
-        std::puts("kelmodat " KELMO_VERSION);
-        return 0;
+        return tools::answer("kelmodat " KELMO_VERSION "\n");
     }
     if (!std::strcmp(name, "help")) {
         if (argc < 3) {
             usage(stdout);
-            return 0;
+            return tools::answer("");
         }
         name = argv[2];
         static char help[] = "--help";
@@ -82,5 +83,5 @@ int main(int argc, char** argv) {
     for (const auto& c : commands)
         if (!std::strcmp(c.name, name)) return c.run(argc - 2, argv + 2);
     kelmodat::error("unknown command '%s' (see 'kelmodat --help')", name);
-    return 2;
+    return tools::exitUsage;
 }

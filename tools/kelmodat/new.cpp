@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -159,15 +160,12 @@ bool writePhoto(const std::string& path) {
 }  // namespace
 
 int kelmodatNew(int argc, char** argv) {
-    if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
-    if (argc != 1 || argv[0][0] == '-') {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
-    const std::string dir = argv[0];
+    tools::cCommandLine line("kelmodat", usageText, "new");
+    std::vector<std::string> operands;
+    line.operands([&](const char* a) { operands.emplace_back(a); });
+    if (!line.parse(argc, argv, 0)) return line.status();
+    if (operands.size() != 1) return line.usageError();
+    const std::string dir = operands[0];
     if (::mkdir(dir.c_str(), 0755) != 0) {
         if (errno != EEXIST) {
             kelmodat::error("new: %s: %s", dir.c_str(), std::strerror(errno));

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "archive/lzw.h"
+#include "core/endian.h"
 #include "core/stream.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "tools/file_identity.h"
 
 namespace fs = std::filesystem;
@@ -39,21 +41,17 @@ struct tFile {
 
 enum tMethodChoice { mcSmaller, mcStore, mcLzw };
 
-void put32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
-}
-
 // type, length, name length, name, reserved 4 + 1, size, reserved 4, method
 std::string recordHeader(const std::string& name, uint32_t length, uint32_t size, uint8_t method) {
     std::string rec;
     rec.push_back(static_cast<char>(artMember));
-    put32(rec, length);
-    put32(rec, static_cast<uint32_t>(name.size()));
+    appendLe32(rec, length);
+    appendLe32(rec, static_cast<uint32_t>(name.size()));
     rec += name;
-    put32(rec, 0);
+    appendLe32(rec, 0);
     rec.push_back('\0');
-    put32(rec, size);
-    put32(rec, 0);
+    appendLe32(rec, size);
+    appendLe32(rec, 0);
     rec.push_back(static_cast<char>(method));
     return rec;
 }
@@ -267,49 +265,28 @@ bool collect(const fs::path& dir, const fs::path& output, std::vector<tFile>& fi
 }  // namespace
 
 int kelmodatPack(int argc, char** argv) {
-    if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
+    tools::cCommandLine line("kelmodat", usageText, "pack");
     const char* dirArg = nullptr;
     const char* outArg = nullptr;
     tMethodChoice choice = mcSmaller;
     bool forced = false;
     bool check = false;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        if (!std::strcmp(a, "-o") || !std::strcmp(a, "--output")) {
-            if (i + 1 >= argc) {
-                kelmodat::error("pack: %s needs a file name", a);
-                return 2;
-            }
-            outArg = argv[++i];
-        } else if (!std::strncmp(a, "--output=", 9)) {
-            outArg = a + 9;
-        } else if (!std::strcmp(a, "--store") || !std::strcmp(a, "--lzw")) {
-            tMethodChoice c = a[2] == 's' ? mcStore : mcLzw;
-            if (forced && c != choice) {
-                kelmodat::error("pack: --store and --lzw exclude each other");
-                return 2;
-            }
+    line.value("--output", "-o", "a file name", [&](const char* v) { outArg = v; });
+    for (const tMethodChoice c : {mcStore, mcLzw})
+        line.flag(c == mcStore ? "--store" : "--lzw", nullptr, [&, c] {
+            if (forced && c != choice) line.refuse("--store and --lzw exclude each other");
             choice = c;
             forced = true;
-        } else if (!std::strcmp(a, "--check")) {
-            check = true;
-        } else if (a[0] == '-' && a[1] != '\0') {
-            kelmodat::error("pack: unknown option %s", a);
-            return 2;
-        } else if (!dirArg) {
+        });
+    line.flag("--check", nullptr, [&] { check = true; });
+    line.operands([&](const char* a) {
+        if (!dirArg)
             dirArg = a;
-        } else {
-            kelmodat::error("pack: one folder only (%s)", a);
-            return 2;
-        }
-    }
-    if (!dirArg || !outArg) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+        else
+            line.refuse(std::string("one folder only (") + a + ")");
+    });
+    if (!line.parse(argc, argv, 0)) return line.status();
+    if (!dirArg || !outArg) return line.usageError();
     const fs::path dir = dirArg;
     const fs::path output = outArg;
     std::error_code ec;

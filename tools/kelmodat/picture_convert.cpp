@@ -6,13 +6,16 @@
 #include <libimagequant.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 
+#include "core/stream.h"
 #include "graphics/bmpfile.h"
+#include "tools/common/bmp_writer.h"
 
 namespace kelmodat {
 
@@ -191,49 +194,12 @@ bool decodeBmp(const std::string& b, tRgbPicture& p, std::string& why) {
     return true;
 }
 
-void put16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8 & 0xFF));
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 // The BMP file of an indexed picture: 256 palette entries (rgb triples), rows bottom-up.
 std::string bmpFile(int width, int height, const std::vector<uint8_t>& palette, const std::vector<uint8_t>& index) {
-    const uint32_t stride = (static_cast<uint32_t>(width) + 3) / 4 * 4;
-    const uint32_t dataAt = 14 + 40 + 256 * 4;
-    std::string out;
-    out += "BM";
-    put32(out, dataAt + stride * static_cast<uint32_t>(height));
-    put32(out, 0);
-    put32(out, dataAt);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(height));
-    put16(out, 1);
-    put16(out, 8);
-    put32(out, 0);
-    put32(out, stride * static_cast<uint32_t>(height));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 256);
-    put32(out, 0);
-    for (int i = 0; i < 256; ++i) {
-        const size_t at = static_cast<size_t>(i) * 3;
-        const bool has = at + 2 < palette.size();
-        out.push_back(static_cast<char>(has ? palette[at + 2] : 0));
-        out.push_back(static_cast<char>(has ? palette[at + 1] : 0));
-        out.push_back(static_cast<char>(has ? palette[at] : 0));
-        out.push_back('\0');
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        const uint8_t* row = index.data() + static_cast<size_t>(y) * width;
-        out.append(reinterpret_cast<const char*>(row), static_cast<size_t>(width));
-        out.append(stride - static_cast<uint32_t>(width), '\0');
-    }
-    return out;
+    std::vector<tools::tBmpColour> colours(256);
+    for (size_t i = 0; i < colours.size() && i * 3 + 2 < palette.size(); ++i)
+        colours[i] = {palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]};
+    return tools::bmp8(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colours, index);
 }
 
 }  // namespace
@@ -246,10 +212,15 @@ tPictureKind pictureKind(const std::string& b) {
 }
 
 bool readerShowsAsIs(const std::string& b) {
-    if (pictureKind(b) != pkBmp8 || b.size() < 54) return false;
-    const int32_t width = static_cast<int32_t>(le32(b, 18)), height = static_cast<int32_t>(le32(b, 22));
-    return le32(b, 14) == 40 && le32(b, 30) == 0 && le32(b, 46) <= 256 && width > 0 && height > 0 &&
-           width <= pictureSideLimit && height <= pictureSideLimit;
+    if (pictureKind(b) != pkBmp8) return false;
+    // The reader's own header checks. Rows that end past the member are not
+    // mended by a conversion: the picture goes in as it is, and verify says so.
+    cMemoryStream header(0, tBmpHeader::headerBytes);
+    header.write(b.data(), static_cast<uint32_t>(std::min<size_t>(b.size(), tBmpHeader::headerBytes)));
+    header.seek(0);
+    tBmpHeader h;
+    readBmpHeader(&header, h);
+    return h.fault == bmNone || h.fault == bmRowsShort;
 }
 
 bool decodePicture(const std::string& bytes, tRgbPicture& picture, std::string& why) {

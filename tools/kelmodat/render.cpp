@@ -24,6 +24,7 @@
 #include "html/htmlline.h"
 #include "html/htmlview.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "tools/file_identity.h"
 #include "platform/headless/headless.h"
 #include "platform/png_file.h"
@@ -83,37 +84,20 @@ cRect renderViewRect(int32_t screenW, int32_t screenH, bool contents) {
 }  // namespace
 
 int kelmodatRender(int argc, char** argv) {
-    if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
+    tools::cCommandLine line("kelmodat", usageText, "render");
     std::vector<const char*> positional;
     const char* out = nullptr;
     int mode = 800;
     bool contents = false;
-    for (int i = 0; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
-            out = argv[++i];
-        } else if (!std::strcmp(argv[i], "--mode") && i + 1 < argc) {
-            const char* m = argv[++i];
-            mode = !std::strcmp(m, "640") ? 640 : !std::strcmp(m, "800") ? 800 : !std::strcmp(m, "1024") ? 1024 : 0;
-            if (!mode) {
-                kelmodat::error("render: --mode must be 640, 800 or 1024, not '%s'", m);
-                return 2;
-            }
-        } else if (!std::strcmp(argv[i], "--contents")) {
-            contents = true;
-        } else if (argv[i][0] == '-' && argv[i][1]) {
-            kelmodat::error("render: unknown option '%s'", argv[i]);
-            return 2;
-        } else {
-            positional.push_back(argv[i]);
-        }
-    }
-    if (positional.size() != 2 || !out || !*out) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+    line.value("-o", nullptr, "a file", [&](const char* v) { out = v; });
+    line.value("--mode", nullptr, "640, 800 or 1024", [&](const char* m) {
+        mode = !std::strcmp(m, "640") ? 640 : !std::strcmp(m, "800") ? 800 : !std::strcmp(m, "1024") ? 1024 : 0;
+        if (!mode) line.refuse(std::string("--mode must be 640, 800 or 1024, not '") + m + "'");
+    });
+    line.flag("--contents", nullptr, [&] { contents = true; });
+    line.operands([&](const char* a) { positional.push_back(a); });
+    if (!line.parse(argc, argv, 0)) return line.status();
+    if (positional.size() != 2 || !out || !*out) return line.usageError();
     const char* page = positional[1];
 
     if (tools::sameFile(out, positional[0])) {

@@ -22,6 +22,7 @@
 #include "html/htmldocument.h"
 #include "html/htmlparser.h"
 #include "kelmodat.h"
+#include "tools/common/command_line.h"
 #include "platform/terminal_text.h"
 #include "ui/curfile.h"
 
@@ -350,26 +351,17 @@ int kelmodatVerify(int argc, char** argv) {
         "folder holds either. Prints one line per problem, \"error: \" or \"warning: \",\n"
         "the member (and line) it concerns and what is wrong. Exit status 0 without\n"
         "errors, 1 with errors; warnings alone give 0, or 1 with --strict.\n";
-    if (kelmodat::wantsHelp(argc, argv)) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
+    tools::cCommandLine line("kelmodat", usageText, "verify");
     const char* archivePath = nullptr;
     bool strict = false;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--strict") == 0) {
-            strict = true;
-        } else if (!archivePath) {
-            archivePath = argv[i];
-        } else {
-            std::fputs(usageText, stderr);
-            return 2;
-        }
-    }
-    if (!archivePath) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+    bool twoArchives = false;
+    line.flag("--strict", nullptr, [&] { strict = true; });
+    line.operands([&](const char* a) {
+        twoArchives = archivePath != nullptr;
+        if (!archivePath) archivePath = a;
+    });
+    if (!line.parse(argc, argv, 0)) return line.status();
+    if (!archivePath || twoArchives) return line.usageError();
     if (kelmodat::standardOutputIsArchive("verify", archivePath)) return 2;
     errno = 0;
     auto* file = new cFileStream(archivePath, "rb");

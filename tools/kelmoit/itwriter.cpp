@@ -4,21 +4,13 @@
 
 #include <algorithm>
 
+#include "core/endian.h"
+
 namespace kelmoit {
 namespace {
 
-void put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
-void put16(std::string& out, uint32_t v) {
-    put8(out, v);
-    put8(out, v >> 8);
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-void set32(std::string& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+// Where a field already written lies, to be filled in.
+uint8_t* at(std::string& out, size_t offset) { return reinterpret_cast<uint8_t*>(out.data() + offset); }
 // A fixed-size text field, cut to leave room for its terminator.
 void putText(std::string& out, const std::string& text, size_t size) {
     std::string t = text.substr(0, size - 1);
@@ -34,51 +26,51 @@ void putEnvelope(std::string& out, const tEnvelope& env) {
     if (env.on && count > 0) flags |= 1;
     if (env.loop) flags |= 2;
     if (env.sustain) flags |= 4;
-    put8(out, flags);
-    put8(out, static_cast<uint32_t>(count));
-    put8(out, env.loopBegin);
-    put8(out, env.loopEnd);
-    put8(out, env.sustainBegin);
-    put8(out, env.sustainEnd);
+    appendLe8(out, flags);
+    appendLe8(out, static_cast<uint32_t>(count));
+    appendLe8(out, env.loopBegin);
+    appendLe8(out, env.loopEnd);
+    appendLe8(out, env.sustainBegin);
+    appendLe8(out, env.sustainEnd);
     for (size_t i = 0; i < 25; ++i) {
         if (i < count) {
-            put8(out, static_cast<uint8_t>(env.nodes[i].value));
-            put16(out, env.nodes[i].tick);
+            appendLe8(out, static_cast<uint8_t>(env.nodes[i].value));
+            appendLe16(out, env.nodes[i].tick);
         } else {
-            put8(out, 0);
-            put16(out, 0);
+            appendLe8(out, 0);
+            appendLe16(out, 0);
         }
     }
-    put8(out, 0);
+    appendLe8(out, 0);
 }
 
 void putInstrument(std::string& out, const tInstrument& ins) {
     const size_t start = out.size();
     out += "IMPI";
     putText(out, "", 12);  // DOS file name
-    put8(out, 0);
-    put8(out, clampU8(ins.newNoteAction, 0, 3));
-    put8(out, 0);  // duplicate check off
-    put8(out, 0);
-    put16(out, std::min<uint16_t>(ins.fadeOut, 256));
-    put8(out, 0);   // pitch-pan separation
-    put8(out, 60);  // pitch-pan centre
-    put8(out, clampU8(ins.globalVolume, 0, 128));
-    put8(out, ins.defaultPan < 0 ? 0x80 | 32 : clampU8(ins.defaultPan, 0, 64));
-    put8(out, clampU8(ins.randomVolume, 0, 100));
-    put8(out, 0);          // random panning
-    put16(out, 0x0214);    // tracker version
-    put8(out, 1);          // samples of the instrument
-    put8(out, 0);
+    appendLe8(out, 0);
+    appendLe8(out, clampU8(ins.newNoteAction, 0, 3));
+    appendLe8(out, 0);  // duplicate check off
+    appendLe8(out, 0);
+    appendLe16(out, std::min<uint16_t>(ins.fadeOut, 256));
+    appendLe8(out, 0);   // pitch-pan separation
+    appendLe8(out, 60);  // pitch-pan centre
+    appendLe8(out, clampU8(ins.globalVolume, 0, 128));
+    appendLe8(out, ins.defaultPan < 0 ? 0x80 | 32 : clampU8(ins.defaultPan, 0, 64));
+    appendLe8(out, clampU8(ins.randomVolume, 0, 100));
+    appendLe8(out, 0);          // random panning
+    appendLe16(out, 0x0214);    // tracker version
+    appendLe8(out, 1);          // samples of the instrument
+    appendLe8(out, 0);
     putText(out, ins.name, 26);
-    put8(out, 0);  // no filter cut-off
-    put8(out, 0);  // no filter resonance
-    put8(out, 0);  // MIDI channel
-    put8(out, 0xFF);  // MIDI program
-    put16(out, 0xFFFF);  // MIDI bank
+    appendLe8(out, 0);  // no filter cut-off
+    appendLe8(out, 0);  // no filter resonance
+    appendLe8(out, 0);  // MIDI channel
+    appendLe8(out, 0xFF);  // MIDI program
+    appendLe16(out, 0xFFFF);  // MIDI bank
     for (int note = 0; note < 120; ++note) {
-        put8(out, static_cast<uint32_t>(note));
-        put8(out, clampU8(ins.sample, 0, 99));
+        appendLe8(out, static_cast<uint32_t>(note));
+        appendLe8(out, clampU8(ins.sample, 0, 99));
     }
     putEnvelope(out, ins.volumeEnvelope);
     putEnvelope(out, tEnvelope{});  // panning
@@ -96,32 +88,32 @@ void putSampleHeader(std::string& out, const tSample& s, uint32_t dataOffset) {
     if (loop && s.pingPong) flags |= 64;
     out += "IMPS";
     putText(out, "", 12);
-    put8(out, 0);
-    put8(out, clampU8(s.globalVolume, 0, 64));
-    put8(out, flags);
-    put8(out, clampU8(s.volume, 0, 64));
+    appendLe8(out, 0);
+    appendLe8(out, clampU8(s.globalVolume, 0, 64));
+    appendLe8(out, flags);
+    appendLe8(out, clampU8(s.volume, 0, 64));
     putText(out, s.name, 26);
-    put8(out, 1);  // signed samples
-    put8(out, 32);  // default pan, not used
-    put32(out, length);
-    put32(out, loop ? s.loopBegin : 0);
-    put32(out, loop ? s.loopEnd : 0);
-    put32(out, std::min<uint32_t>(s.c5Speed, 9999999));
-    put32(out, 0);  // no sustain loop
-    put32(out, 0);
-    put32(out, dataOffset);
-    put8(out, clampU8(s.vibratoSpeed, 0, 64));
-    put8(out, clampU8(s.vibratoDepth, 0, 64));
-    put8(out, clampU8(s.vibratoRate, 0, 64));
-    put8(out, clampU8(s.vibratoType, 0, 3));
+    appendLe8(out, 1);  // signed samples
+    appendLe8(out, 32);  // default pan, not used
+    appendLe32(out, length);
+    appendLe32(out, loop ? s.loopBegin : 0);
+    appendLe32(out, loop ? s.loopEnd : 0);
+    appendLe32(out, std::min<uint32_t>(s.c5Speed, 9999999));
+    appendLe32(out, 0);  // no sustain loop
+    appendLe32(out, 0);
+    appendLe32(out, dataOffset);
+    appendLe8(out, clampU8(s.vibratoSpeed, 0, 64));
+    appendLe8(out, clampU8(s.vibratoDepth, 0, 64));
+    appendLe8(out, clampU8(s.vibratoRate, 0, 64));
+    appendLe8(out, clampU8(s.vibratoType, 0, 3));
 }
 
 void putSampleData(std::string& out, const tSample& s) {
     for (int16_t v : s.pcm) {
         if (s.sixteenBit)
-            put16(out, static_cast<uint16_t>(v));
+            appendLe16(out, static_cast<uint16_t>(v));
         else
-            put8(out, static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+            appendLe8(out, static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
     }
 }
 
@@ -152,32 +144,32 @@ std::string packPattern(const tPattern& pattern) {
             if (vol >= 0) mask |= vol == lastVolume[ch] ? 64 : 4;
             if (c.command != 0) mask |= (c.command == lastCommand[ch] && c.param == lastParam[ch]) ? 128 : 8;
             if (mask == lastMask[ch]) {
-                put8(out, static_cast<uint32_t>(ch + 1));
+                appendLe8(out, static_cast<uint32_t>(ch + 1));
             } else {
-                put8(out, static_cast<uint32_t>((ch + 1) | 128));
-                put8(out, static_cast<uint32_t>(mask));
+                appendLe8(out, static_cast<uint32_t>((ch + 1) | 128));
+                appendLe8(out, static_cast<uint32_t>(mask));
                 lastMask[ch] = mask;
             }
             if (mask & 1) {
-                put8(out, static_cast<uint32_t>(note));
+                appendLe8(out, static_cast<uint32_t>(note));
                 lastNote[ch] = note;
             }
             if (mask & 2) {
-                put8(out, static_cast<uint32_t>(ins));
+                appendLe8(out, static_cast<uint32_t>(ins));
                 lastInstrument[ch] = ins;
             }
             if (mask & 4) {
-                put8(out, static_cast<uint32_t>(vol));
+                appendLe8(out, static_cast<uint32_t>(vol));
                 lastVolume[ch] = vol;
             }
             if (mask & 8) {
-                put8(out, c.command);
-                put8(out, c.param);
+                appendLe8(out, c.command);
+                appendLe8(out, c.param);
                 lastCommand[ch] = c.command;
                 lastParam[ch] = c.param;
             }
         }
-        put8(out, 0);
+        appendLe8(out, 0);
     }
     return out;
 }
@@ -192,55 +184,55 @@ std::string writeModule(const tModule& m) {
     std::string out;
     out += "IMPM";
     putText(out, m.name, 26);
-    put8(out, m.highlightMinor);
-    put8(out, m.highlightMajor);
-    put16(out, static_cast<uint32_t>(orders.size()));
-    put16(out, static_cast<uint32_t>(insCount));
-    put16(out, static_cast<uint32_t>(smpCount));
-    put16(out, static_cast<uint32_t>(patCount));
-    put16(out, 0x0214);  // made with
-    put16(out, 0x0214);  // format version
+    appendLe8(out, m.highlightMinor);
+    appendLe8(out, m.highlightMajor);
+    appendLe16(out, static_cast<uint32_t>(orders.size()));
+    appendLe16(out, static_cast<uint32_t>(insCount));
+    appendLe16(out, static_cast<uint32_t>(smpCount));
+    appendLe16(out, static_cast<uint32_t>(patCount));
+    appendLe16(out, 0x0214);  // made with
+    appendLe16(out, 0x0214);  // format version
     uint16_t flags = 1 | 8;  // stereo, linear slides
     if (insCount > 0) flags |= 4;
-    put16(out, flags);
-    put16(out, 0);  // no message, no edit history
-    put8(out, clampU8(m.globalVolume, 0, 128));
-    put8(out, clampU8(m.mixVolume, 0, 128));
-    put8(out, std::max<uint8_t>(m.speed, 1));
-    put8(out, std::max<uint8_t>(m.tempo, 32));
-    put8(out, clampU8(m.separation, 0, 128));
-    put8(out, 0);   // pitch wheel depth
-    put16(out, 0);  // message length
-    put32(out, 0);  // message offset
-    put32(out, 0);
-    for (size_t i = 0; i < 64; ++i) put8(out, i < m.channelPan.size() ? clampU8(m.channelPan[i], 0, 100) : 32);
-    for (size_t i = 0; i < 64; ++i) put8(out, i < m.channelVolume.size() ? clampU8(m.channelVolume[i], 0, 64) : 64);
-    for (uint8_t o : orders) put8(out, o);
+    appendLe16(out, flags);
+    appendLe16(out, 0);  // no message, no edit history
+    appendLe8(out, clampU8(m.globalVolume, 0, 128));
+    appendLe8(out, clampU8(m.mixVolume, 0, 128));
+    appendLe8(out, std::max<uint8_t>(m.speed, 1));
+    appendLe8(out, std::max<uint8_t>(m.tempo, 32));
+    appendLe8(out, clampU8(m.separation, 0, 128));
+    appendLe8(out, 0);   // pitch wheel depth
+    appendLe16(out, 0);  // message length
+    appendLe32(out, 0);  // message offset
+    appendLe32(out, 0);
+    for (size_t i = 0; i < 64; ++i) appendLe8(out, i < m.channelPan.size() ? clampU8(m.channelPan[i], 0, 100) : 32);
+    for (size_t i = 0; i < 64; ++i) appendLe8(out, i < m.channelVolume.size() ? clampU8(m.channelVolume[i], 0, 64) : 64);
+    for (uint8_t o : orders) appendLe8(out, o);
 
     const size_t offsetTable = out.size();
     out.append(4 * (insCount + smpCount + patCount), '\0');
 
     for (size_t i = 0; i < insCount; ++i) {
-        set32(out, offsetTable + 4 * i, static_cast<uint32_t>(out.size()));
+        putLe32(at(out, offsetTable + 4 * i), static_cast<uint32_t>(out.size()));
         putInstrument(out, m.instruments[i]);
     }
     std::vector<size_t> sampleHeaderAt(smpCount);
     for (size_t i = 0; i < smpCount; ++i) {
         sampleHeaderAt[i] = out.size();
-        set32(out, offsetTable + 4 * (insCount + i), static_cast<uint32_t>(out.size()));
+        putLe32(at(out, offsetTable + 4 * (insCount + i)), static_cast<uint32_t>(out.size()));
         putSampleHeader(out, m.samples[i], 0);
     }
     for (size_t i = 0; i < patCount; ++i) {
-        set32(out, offsetTable + 4 * (insCount + smpCount + i), static_cast<uint32_t>(out.size()));
+        putLe32(at(out, offsetTable + 4 * (insCount + smpCount + i)), static_cast<uint32_t>(out.size()));
         const tPattern& p = m.patterns[i];
         const std::string packed = packPattern(p);
-        put16(out, static_cast<uint32_t>(packed.size()));
-        put16(out, static_cast<uint32_t>(std::clamp(p.rows, 1, 200)));
-        put32(out, 0);
+        appendLe16(out, static_cast<uint32_t>(packed.size()));
+        appendLe16(out, static_cast<uint32_t>(std::clamp(p.rows, 1, 200)));
+        appendLe32(out, 0);
         out += packed;
     }
     for (size_t i = 0; i < smpCount; ++i) {
-        set32(out, sampleHeaderAt[i] + 0x48, static_cast<uint32_t>(out.size()));
+        putLe32(at(out, sampleHeaderAt[i] + 0x48), static_cast<uint32_t>(out.size()));
         putSampleData(out, m.samples[i]);
     }
     return out;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "tools/common/command_line.h"
 #include "tools/file_identity.h"
 #include "tools/kelmosft/sftrender.h"
 
@@ -31,14 +32,10 @@ const char usageText[] =
     "  --small-caps F    draw lower-case letters as capitals scaled by F\n"
     "                    (0.5-1.0; 1.0 gives all capitals)\n"
     "  --report          print the metrics and the glyphs cut by the cell\n"
-    "  -h, --help        this text\n";
+    "  -h, --help        this text\n"
+    "  --version         the program's version\n";
 
 using tOptions = tSftOptions;
-
-[[noreturn]] void fail(const std::string& text) {
-    std::fprintf(stderr, "kelmosft: %s\n", text.c_str());
-    std::exit(1);
-}
 
 bool parseNumber(const char* text, double& value) {
     char* end = nullptr;
@@ -46,81 +43,85 @@ bool parseNumber(const char* text, double& value) {
     return end != text && *end == 0 && std::isfinite(value);
 }
 
-int parseInt(const char* option, const char* text, int low, int high) {
+// A whole number from low to high; otherwise the command line is refused.
+int parseInt(tools::cCommandLine& line, const char* option, const char* text, int low, int high) {
     double v = 0;
-    if (!parseNumber(text, v) || v != std::floor(v) || v < low || v > high)
-        fail(std::string(option) + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-             ", not '" + text + "'");
+    if (!parseNumber(text, v) || v != std::floor(v) || v < low || v > high) {
+        line.refuse(std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
+                    std::to_string(high) + ", not '" + text + "'");
+        return 0;
+    }
     return static_cast<int>(v);
 }
 
-tOptions parseArgs(int argc, char** argv) {
-    tOptions o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) fail(a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "-h" || a == "--help") {
-            std::fputs(usageText, stdout);
-            std::exit(0);
-        } else if (a == "--version") {
-            std::puts("kelmosft " KELMO_VERSION);
-            std::exit(0);
-        } else if (a == "--height") {
-            o.height = parseInt("--height", value(), 1, 255);
-        } else if (a == "--face") {
-            o.face = value();
-        } else if (a == "--style") {
-            o.style = parseInt("--style", value(), 0, 255);
-        } else if (a == "-o" || a == "--output") {
-            o.outPath = value();
-        } else if (a == "--size") {
-            if (!parseNumber(value(), o.size) || o.size < 1 || o.size > 1000) fail("--size wants a pixel size");
-        } else if (a == "--baseline") {
-            o.baseline = parseInt("--baseline", value(), 0, 255);
-        } else if (a == "--hinting") {
-            o.hinting = value();
-            if (o.hinting != "native" && o.hinting != "auto" && o.hinting != "none")
-                fail("--hinting is native, auto or none");
-        } else if (a == "--tracking") {
-            o.tracking = parseInt("--tracking", value(), 0, 64);
-        } else if (a == "--small-caps") {
-            if (!parseNumber(value(), o.smallCaps) || o.smallCaps < 0.5 || o.smallCaps > 1.0)
-                fail("--small-caps wants a factor from 0.5 to 1.0");
-        } else if (a == "--report") {
-            o.report = true;
-        } else if (!a.empty() && a[0] == '-') {
-            fail("unknown option " + a + " (try --help)");
-        } else if (o.fontPath.empty()) {
+// The options, or false when the tool ends now with line.status().
+bool parseArgs(tools::cCommandLine& line, int argc, char** argv, tOptions& o) {
+    line.value("--height", nullptr, "a value", [&](const char* v) { o.height = parseInt(line, "--height", v, 1, 255); });
+    line.value("--face", nullptr, "a value", [&](const char* v) { o.face = v; });
+    line.value("--style", nullptr, "a value", [&](const char* v) { o.style = parseInt(line, "--style", v, 0, 255); });
+    line.value("--output", "-o", "a value", [&](const char* v) { o.outPath = v; });
+    line.value("--size", nullptr, "a value", [&](const char* v) {
+        if (!parseNumber(v, o.size) || o.size < 1 || o.size > 1000) line.refuse("--size wants a pixel size");
+    });
+    line.value("--baseline", nullptr, "a value",
+               [&](const char* v) { o.baseline = parseInt(line, "--baseline", v, 0, 255); });
+    line.value("--hinting", nullptr, "a value", [&](const char* v) {
+        o.hinting = v;
+        if (o.hinting != "native" && o.hinting != "auto" && o.hinting != "none")
+            line.refuse("--hinting is native, auto or none");
+    });
+    line.value("--tracking", nullptr, "a value",
+               [&](const char* v) { o.tracking = parseInt(line, "--tracking", v, 0, 64); });
+    line.value("--small-caps", nullptr, "a value", [&](const char* v) {
+        if (!parseNumber(v, o.smallCaps) || o.smallCaps < 0.5 || o.smallCaps > 1.0)
+            line.refuse("--small-caps wants a factor from 0.5 to 1.0");
+    });
+    line.flag("--report", nullptr, [&] { o.report = true; });
+    line.operands([&](const char* a) {
+        if (o.fontPath.empty())
             o.fontPath = a;
-        } else {
-            fail("more than one font file given");
-        }
+        else
+            line.refuse("more than one font file given");
+    });
+    if (!line.parse(argc, argv)) return false;
+    const char* why = nullptr;
+    if (o.fontPath.empty())
+        why = "no font file given (try --help)";
+    else if (o.height == 0)
+        why = "--height is required";
+    else if (o.face.empty())
+        why = "--face is required";
+    else if (o.face.size() > 255)
+        why = "the face name is longer than 255 bytes";
+    else if (o.outPath.empty())
+        why = "-o is required";
+    else if (o.baseline >= o.height)
+        why = "--baseline must lie inside the cell";
+    if (why) {
+        line.refuse(why);
+        return false;
     }
-    if (o.fontPath.empty()) fail("no font file given (try --help)");
-    if (o.height == 0) fail("--height is required");
-    if (o.face.empty()) fail("--face is required");
-    if (o.face.size() > 255) fail("the face name is longer than 255 bytes");
-    if (o.outPath.empty()) fail("-o is required");
-    if (o.baseline >= o.height) fail("--baseline must lie inside the cell");
-    if (tools::sameFile(o.outPath, o.fontPath)) fail(o.outPath + " is the font file it reads");
-    return o;
+    if (tools::sameFile(o.outPath, o.fontPath)) {
+        line.refuse(o.outPath + " is the font file it reads");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    tOptions o = parseArgs(argc, argv);
+    tools::cCommandLine line("kelmosft", usageText);
+    tOptions o;
+    if (!parseArgs(line, argc, argv, o)) return line.status();
     tSftReport report;
     std::string out, why;
-    if (!renderSft(o, out, report, why)) fail(why);
+    if (!renderSft(o, out, report, why)) return line.fail(why);
     std::ofstream file(o.outPath, std::ios::binary | std::ios::trunc);
-    if (!file) fail("cannot write " + o.outPath);
+    if (!file) return line.fail("cannot write " + o.outPath);
     file.write(out.data(), static_cast<std::streamsize>(out.size()));
     file.close();
-    if (!file) fail("cannot write " + o.outPath);
+    if (!file) return line.fail("cannot write " + o.outPath);
 
     if (o.report) {
         std::fprintf(stderr, "kelmosft: %s: size %.3f px, baseline under row %d, %zu glyphs, %d missing\n",
@@ -128,5 +129,5 @@ int main(int argc, char** argv) {
         if (report.cutGlyphs)
             std::fprintf(stderr, "kelmosft: ink cut by the cell (code(pixels)):%s\n", report.cutList.c_str());
     }
-    return 0;
+    return tools::exitDone;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/endian.h"
+
 namespace {
 
 // A glyph as the reader keeps it: a cell of width x height, one byte a pixel.
@@ -157,11 +159,6 @@ tCell fallbackBox(int height, int baseline, int capTop) {
     return cell;
 }
 
-void put16(std::string& out, int v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
 // The rendering itself; its failures are thrown inside this file only.
 std::string render(const tSftOptions& o, tSftReport& report) {
     cRenderer renderer(o);
@@ -174,7 +171,7 @@ std::string render(const tSftOptions& o, tSftReport& report) {
     out.push_back(static_cast<char>(o.face.size()));
     out += o.face;
     out.push_back(static_cast<char>(o.style));
-    put16(out, o.height);
+    appendLe16(out, o.height);
 
     // The box of code 0 is as tall as the capital H of this rendering.
     int capTop = 0;
@@ -205,7 +202,7 @@ std::string render(const tSftOptions& o, tSftReport& report) {
 
     for (const auto& [code, cell] : cells) {
         out.push_back(static_cast<char>(code));
-        put16(out, cell.width);
+        appendLe16(out, cell.width);
         for (uint8_t b : cell.bits) out.push_back(static_cast<char>(b));
     }
 
