@@ -13,8 +13,12 @@ std::string stateFolder();
 // The file `name` of the state folder, at most maxBytes of it; false when it
 // is missing, not a regular file, larger, or cannot be read.
 bool readStateFile(const std::string& name, std::string& text, size_t maxBytes);
-// Writes the file `name` of the state folder (made when missing) with text;
-// false, and the old file as it was, when that cannot be done.
-bool writeStateFile(const std::string& name, const std::string& text);
+// Writes the file `name` of the state folder (made when missing, with the
+// folders above it) with text, under a temporary name renamed into place;
+// false, the old file as it was and no temporary file left, when that cannot
+// be done. error, when given, gets the errno of the step that failed
+// (ENOTDIR where a file stands at the folder's place, ENOENT without a
+// folder, EIO for a write that took nothing).
+bool writeStateFile(const std::string& name, const std::string& text, int* error = nullptr);
 
 }  // namespace platform
