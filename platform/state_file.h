@@ -1,7 +1,8 @@
 // Small files the reader keeps between runs in its state folder,
 // $XDG_STATE_HOME/kelmo (else ~/.local/state/kelmo): read without following
 // links or waiting on anything that is not a regular file, and written whole
-// or not at all (a new file renamed over the old one).
+// or not at all (a new file renamed over the old one). The window keeps its
+// scaling here, the reader its reading position in each issue.
 #pragma once
 #include <cstddef>
 #include <string>
