@@ -1,12 +1,13 @@
 // cApplication: construction, the two screens, the keys and the commands.
 #include "app/application.h"
 
+#include "app/applicationhost.h"
 #include "app/browserwindow.h"
 #include "app/commands.h"
 #include "app/picturebutton.h"
 #include "app/music.h"
 #include "app/pageview.h"
-#include "app/readingkeys.h"
+#include "app/readingfeatures.h"
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "core/collection.h"
@@ -19,13 +20,6 @@ cApplication* application = nullptr;
 bool menuShown = true;
 
 namespace {
-
-constexpr tSection sections[] = {
-    {cmEditor, "ARTICLES\\blank2.htm", "ARTICLES\\editor.htm"},
-    {cmArticles, "ARTICLES\\articles.htm", "ARTICLES\\article.#00"},
-    {cmIviews, "ARTICLES\\iviews.htm", "ARTICLES\\iview.#00"},
-    {cmChartz, "ARTICLES\\blank.htm", "ARTICLES\\chartz.htm"},
-};
 
 struct tMenuButton {
     int32_t top;
@@ -42,14 +36,7 @@ constexpr tMenuButton menuButtons[] = {
     {120, "IMAGES\\but5p.bmp", "IMAGES\\but5a.bmp", cmQuit},
 };
 
-
 }  // namespace
-
-const tSection* findSection(uint16_t command) {
-    for (const tSection& s : sections)
-        if (s.command == command) return &s;
-    return nullptr;
-}
 
 void cMenuPanel::draw() {
     fillRect(0, 0, extentX, extentY, panelColour);
@@ -125,10 +112,11 @@ void cApplication::returnToMenu() {
 }
 
 void cApplication::handleEvent(cEvent& event) {
-    // A press of the mouse, wherever it lands, ends the keyboard's link focus.
-    if (event.what == evMouseDown) clearLinkFocus(*this);
+    // The reading features see the event as it comes and what the children leave of it.
+    cApplicationHost host(*this);
+    readingEventArrives(host, event);
     cDesktop::handleEvent(event);
-    handleReadingEvent(*this, event);
+    handleReadingEvent(host, event);
     if (event.what == evMouseUp && event.button == 2) {
         message(this, evCommand, cmToMain, nullptr);
         clearEvent(event);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/sections.h"
 #include "ui/desktop.h"
 
 class cCollection;
@@ -44,11 +45,3 @@ extern bool menuShown;
 
 // Builds the main-menu panel and inserts it into the application.
 void buildMainMenu();
-
-// The contents page and first page of each section command, or none for other commands.
-struct tSection {
-    uint16_t command;
-    const char* contentsPage;
-    const char* firstPage;
-};
-const tSection* findSection(uint16_t command);

@@ -8,18 +8,19 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
-#include "app/application.h"
 #include "app/browserwindow.h"
 #include "app/commands.h"
 #include "app/pageview.h"
 #include "app/pagewalk.h"
-#include "app/startup.h"
+#include "app/readinghost.h"
+#include "app/sections.h"
 #include "archive/archive.h"
 #include "core/collection.h"
+#include "platform/state_file.h"
+#include "ui/desktop.h"
 #include "ui/scrollbar.h"
 
 uint16_t shownSection = 0;
@@ -72,19 +73,6 @@ bool usableName(const std::string& name) {
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F) return false;
     return true;
-}
-
-bool makeFolders(const std::string& path) {
-    for (size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/') continue;
-        const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) return true;
-    errno = ENOTDIR;
-    return false;
 }
 
 // FNV-1a over what a descriptor holds from its first byte; pread leaves the
@@ -148,15 +136,6 @@ bool hashFile(const char* path, uint64_t& hash) {
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && hashDescriptor(fd, hash);
     ::close(fd);
     return ok;
-}
-
-std::string stateFolder() {
-    // A relative XDG_STATE_HOME is not to be used, as with every XDG variable.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/kelmo";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/state/kelmo";
-    return "";
 }
 
 std::string stateFileName(uint64_t hash) { return "issue-" + hexHash(hash) + ".txt"; }
@@ -244,62 +223,23 @@ bool writeReadingState(const tReadingState& whole, std::string& why) {
     uint64_t hash = 0;
     why = "no reading position saved: the archive cannot be read";
     if (!currentIssueHash(hash)) return false;
-    const std::string folder = stateFolder();
+    const std::string folder = platform::stateFolder();
     why = "no reading position saved: neither XDG_STATE_HOME nor HOME names a folder";
     if (folder.empty()) return false;
-    auto fail = [&](int code) {
-        why = "no reading position saved in " + folder + ": " + std::strerror(code);
-        return false;
-    };
-    if (!makeFolders(folder)) return fail(errno);
-    const std::string path = folder + "/" + stateFileName(hash);
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    const std::string text = formatReadingState(state, hash);
-    // A file of ours left by a run that died here is replaced; nothing else is followed.
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(errno);
-    size_t done = 0;
     int code = 0;
-    while (!code && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) code = n < 0 ? errno : EIO;
-        else done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 && !code) code = errno;
-    if (!code && ::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
-    if (!code) return true;
-    ::unlink(temporary.c_str());
-    return fail(code);
+    if (platform::writeStateFile(stateFileName(hash), formatReadingState(state, hash), &code)) return true;
+    why = "no reading position saved in " + folder + ": " + std::strerror(code);
+    return false;
 }
 
 bool readReadingState(tReadingState& state) {
     uint64_t hash = 0;
     if (!currentIssueHash(hash)) return false;
-    const std::string folder = stateFolder();
-    if (folder.empty()) return false;
-    // Without blocking and without following a link: a FIFO at the name
-    // would hold the open up for ever. Anything but a regular file of a
-    // state's size is no state.
-    const std::string path = folder + "/" + stateFileName(hash);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(maxStateFileSize)) {
-        ::close(fd);
-        return false;
-    }
+    // Read without blocking and without following a link (a FIFO at the
+    // name would hold the open up for ever); anything but a regular file of
+    // a state's size is no state.
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        text.append(buffer, static_cast<size_t>(got));
-        if (text.size() > maxStateFileSize) break;  // grown since: parse refuses it
-    }
-    ::close(fd);
+    if (!platform::readStateFile(stateFileName(hash), text, maxStateFileSize)) return false;
     tReadingState s;
     std::string issue;
     if (!parseReadingState(text, s, issue) || issue != hexHash(hash)) return false;
@@ -310,9 +250,10 @@ bool readReadingState(tReadingState& state) {
     return true;
 }
 
-bool captureReadingState(cApplication& app, tReadingState& state) {
-    if (menuShown || !shownSection || !app.contentsView || !app.contentsView->browser) return false;
-    cBrowserWindow* browser = app.contentsView->browser;
+bool captureReadingState(cReadingHost& host, tReadingState& state) {
+    cContentsView* contents = host.shownContents();
+    if (!contents || !shownSection || !contents->browser) return false;
+    cBrowserWindow* browser = contents->browser;
     tReadingState s;
     s.section = shownSection;
     for (int32_t i = 0; i < browser->history->count; ++i) s.history.emplace_back(browser->history->textAt(i));
@@ -322,36 +263,36 @@ bool captureReadingState(cApplication& app, tReadingState& state) {
     return true;
 }
 
-void showReadingState(cApplication& app, const tReadingState& state) {
+void showReadingState(cReadingHost& host, const tReadingState& state) {
     const tSection* s = findSection(state.section);
     if (!s || state.index < 0 || state.index >= static_cast<int32_t>(state.history.size())) return;
     lockRedraw();
-    if (!menuShown) app.returnToMenu();
-    app.openSection(s->contentsPage, state.history[state.index].c_str());
+    if (host.shownContents()) host.returnToMenu();
+    host.openSection(s->contentsPage, state.history[state.index].c_str());
     shownSection = state.section;
-    cBrowserWindow* browser = app.contentsView->browser;
+    cBrowserWindow* browser = host.shownContents()->browser;
     browser->history->disposeAll();
     for (const std::string& page : state.history) browser->history->insert(newString(page.c_str()));
     browser->historyIndex = state.index;
     if (browser->pageView && browser->pageView->scrollBar) browser->pageView->scrollBar->setValue(state.scroll);
-    unlockRedraw(&app);
+    unlockRedraw(&host.desktop());
 }
 
-void noteReadingCommand(cApplication& app, uint16_t command) {
+void noteReadingCommand(cReadingHost& host, uint16_t command) {
     if (findSection(command)) {
-        if (menuShown) shownSection = command;
-    } else if (command == cmToMain && !menuShown) {
+        if (!host.shownContents()) shownSection = command;
+    } else if (command == cmToMain && host.shownContents()) {
         tReadingState state;
-        if (captureReadingState(app, state)) lastClosed = state;
+        if (captureReadingState(host, state)) lastClosed = state;
         shownSection = 0;
     }
 }
 
-void saveReadingAtEnd() {
+void writeReadingAtEnd(cReadingHost& host) {
     tReadingState state;
     std::string why;
     bool saved = true;
-    if (application && captureReadingState(*application, state))
+    if (captureReadingState(host, state))
         saved = writeReadingState(state, why);
     else if (lastClosed)
         saved = writeReadingState(*lastClosed, why);
@@ -362,10 +303,10 @@ void saveReadingAtEnd() {
     }
 }
 
-bool continueReading(cApplication& app) {
-    if (!menuShown) return false;
+bool continueReading(cReadingHost& host) {
+    if (host.shownContents()) return false;
     tReadingState state;
     if (!readReadingState(state)) return false;
-    showReadingState(app, state);
+    showReadingState(host, state);
     return true;
 }

@@ -1,12 +1,13 @@
 // Where the reader was in a section, kept between runs: one small text file
-// per issue under $XDG_STATE_HOME/kelmo/ (else ~/.local/state/kelmo/), named
-// from a hash of kelmo.dat so that another issue never inherits it.
+// per issue in the state folder, $XDG_STATE_HOME/kelmo/ (else
+// ~/.local/state/kelmo/; platform/state_file.h), named from a hash of
+// kelmo.dat so that another issue never inherits it.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class cApplication;
+class cReadingHost;
 class tMemberIndex;
 
 struct tReadingState {
@@ -24,9 +25,7 @@ constexpr size_t maxStateFileSize = 1 << 20;
 // be read or is not a regular file. The issue's own hash is taken the same
 // way from the archive the reader has open (archiveFile), once.
 bool hashFile(const char* path, uint64_t& hash);
-// The folder of the state files ("" when neither variable gives one) and the
-// file of the issue with this hash.
-std::string stateFolder();
+// The state file of the issue with this hash, in the state folder.
 std::string stateFileName(uint64_t hash);
 
 // The file's text for the issue with this hash, and back. parse is false for
@@ -52,16 +51,16 @@ bool readReadingState(tReadingState& state);
 // noteReadingCommand.
 extern uint16_t shownSection;
 // What the reader had open, or false on the menu.
-bool captureReadingState(cApplication& app, tReadingState& state);
+bool captureReadingState(cReadingHost& host, tReadingState& state);
 // Opens the state's section with its history, page and scroll position
 // (leaving the section open before, if any).
-void showReadingState(cApplication& app, const tReadingState& state);
+void showReadingState(cReadingHost& host, const tReadingState& state);
 // Sees the application's commands before it acts on them: the section that
 // opens, and the state of the one that closes.
-void noteReadingCommand(cApplication& app, uint16_t command);
+void noteReadingCommand(cReadingHost& host, uint16_t command);
 // At the end of the run: the open section's state, or that of the last
 // section closed during the run, is written; nothing when none was open. A
 // state that cannot be written is one line on standard error.
-void saveReadingAtEnd();
+void writeReadingAtEnd(cReadingHost& host);
 // The key C: the issue's saved state, shown when it is sound; false otherwise.
-bool continueReading(cApplication& app);
+bool continueReading(cReadingHost& host);

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/application.h"
 #include "app/browserwindow.h"
 #include "app/continuestate.h"
 #include "app/pageview.h"
+#include "app/readinghost.h"
+#include "app/sections.h"
 #include "core/collection.h"
 #include "core/stream.h"
 #include "html/htmldocument.h"
@@ -311,35 +312,37 @@ cRect findDialogBounds(int32_t right, int32_t bottom) {
     return cRect(left, top, left + width - 1, top + height - 1);
 }
 
-void openFindHit(cApplication& app, const tFindHit& hit, tFindResult& result) {
-    const uint16_t openSection = menuShown ? 0 : shownSection;
+void openFindHit(cReadingHost& host, const tFindHit& hit, tFindResult& result) {
+    const uint16_t openSection = host.shownContents() ? shownSection : 0;
     const uint16_t command = sectionOfPage(result.members, result.links, hit.page.c_str(), openSection);
     const tSection* section = findSection(command);
     if (!section) return;
     lockRedraw();
-    if (menuShown) {
-        app.openSection(section->contentsPage, section->firstPage);
+    if (!host.shownContents()) {
+        host.openSection(section->contentsPage, section->firstPage);
         shownSection = command;
     } else if (shownSection != command) {
         // Another section: its contents page comes, the reader's history stays.
         tReadingState state;
-        if (captureReadingState(app, state)) {
+        if (captureReadingState(host, state)) {
             state.section = command;
-            showReadingState(app, state);
+            showReadingState(host, state);
         }
     }
-    if (app.contentsView && app.contentsView->browser) {
-        cBrowserWindow* browser = app.contentsView->browser;
+    cContentsView* contents = host.shownContents();
+    if (contents && contents->browser) {
+        cBrowserWindow* browser = contents->browser;
         browser->navigate(hit.page.c_str());
         cPageView* view = browser->pageView;
         if (view && view->scrollBar) view->scrollBar->setValue(lineTopOf(view, hit.line));
     }
-    unlockRedraw(&app);
+    unlockRedraw(&host.desktop());
 }
 
-void runFind(cApplication& app) {
-    cFindDialog* dialog = new cFindDialog(findDialogBounds(app.extentX, app.extentY));
-    app.insert(dialog);
+void runFind(cReadingHost& host) {
+    cDesktop& desktop = host.desktop();
+    cFindDialog* dialog = new cFindDialog(findDialogBounds(desktop.extentX, desktop.extentY));
+    desktop.insert(dialog);
     const uint16_t result = dialog->execute();
     const bool go = result == cmOK && dialog->chosen >= 0;
     tFindHit hit;
@@ -349,5 +352,5 @@ void runFind(cApplication& app) {
         found = std::move(dialog->found);
     }
     destroy(dialog);
-    if (go) openFindHit(app, hit, found);
+    if (go) openFindHit(host, hit, found);
 }

@@ -11,11 +11,11 @@
 #include "graphics/rect.h"
 #include "ui/dialog.h"
 
-class cApplication;
 class cButton;
 class cFindResultsView;
 class cInputLine;
 class cScrollBar;
+class cReadingHost;
 class cStaticText;
 class cHtmlView;
 
@@ -63,11 +63,11 @@ cRect findDialogBounds(int32_t right, int32_t bottom);
 // taken), or Alt-X, which is kept for the dialog. Other keys wait as the
 // next event.
 bool stopKeyWaiting();
-// Runs the dialog over the application and opens the hit it ends with.
-void runFind(cApplication& app);
+// Runs the dialog over the host's desktop and opens the hit it ends with.
+void runFind(cReadingHost& host);
 // Shows a hit: in its section (sectionOfPage, trying the open section first;
 // the open one stays if it is the hit's), its page as a new history entry,
 // with the line of the match at the top. result is the search that found it.
-void openFindHit(cApplication& app, const tFindHit& hit, tFindResult& result);
+void openFindHit(cReadingHost& host, const tFindHit& hit, tFindResult& result);
 // The document row at which line index line of the view's page begins.
 int32_t lineTopOf(cHtmlView* view, int32_t line);

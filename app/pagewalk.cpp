@@ -6,8 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/application.h"
 #include "app/commands.h"
+#include "app/sections.h"
 #include "archive/archive.h"
 #include "html/htmldiagnostics.h"
 #include "html/htmldocument.h"

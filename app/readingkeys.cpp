@@ -3,13 +3,10 @@
 
 #include <vector>
 
-#include "app/application.h"
 #include "app/browserwindow.h"
 #include "app/commands.h"
-#include "app/continuestate.h"
-#include "app/finddialog.h"
 #include "app/pageview.h"
-#include "app/statusline.h"
+#include "app/readinghost.h"
 #include "html/htmlview.h"
 #include "ui/event.h"
 #include "ui/scrollbar.h"
@@ -17,13 +14,12 @@
 namespace {
 
 constexpr uint8_t charBackspace = 8;
-constexpr uint8_t charCtrlF = 6;
 constexpr uint8_t charTab = 9;
 constexpr uint8_t charEnter = 13;
 
-cBrowserWindow* openBrowser(cApplication& app) {
-    if (menuShown || !app.contentsView) return nullptr;
-    return app.contentsView->browser;
+cBrowserWindow* openBrowser(cReadingHost& host) {
+    cContentsView* contents = host.shownContents();
+    return contents ? contents->browser : nullptr;
 }
 
 // The page's scroll bar takes a key as if the reader had pressed it.
@@ -54,8 +50,8 @@ std::vector<tTabStop> tabStops(cHtmlView* const (&views)[2]) {
 // Tab and Shift-Tab move the keyboard's focus through the page's links and
 // then the contents' ones, round and round; Enter follows the focused link
 // as a click on it would. False when the key is none of them.
-bool linkKey(cApplication& app, cBrowserWindow* browser, const cEvent& event) {
-    cHtmlView* const views[2] = {browser->pageView, app.contentsView};
+bool linkKey(cHtmlView* contents, cBrowserWindow* browser, const cEvent& event) {
+    cHtmlView* const views[2] = {browser->pageView, contents};
     if (event.charCode == charEnter) {
         for (cHtmlView* v : views) {
             if (!v || !v->focusedLink()) continue;
@@ -81,11 +77,12 @@ bool linkKey(cApplication& app, cBrowserWindow* browser, const cEvent& event) {
     return true;
 }
 
-// A key of a section; false when it is none of them.
-bool sectionKey(cApplication& app, const cEvent& event) {
-    cBrowserWindow* browser = openBrowser(app);
+}  // namespace
+
+bool sectionKey(cReadingHost& host, const cEvent& event) {
+    cBrowserWindow* browser = openBrowser(host);
     if (!browser) return false;
-    if (linkKey(app, browser, event)) return true;
+    if (linkKey(host.shownContents(), browser, event)) return true;
     cScrollBar* bar = browser->pageView ? browser->pageView->scrollBar : nullptr;
     const uint16_t code = event.keyCode;
     const uint8_t ch = event.charCode;
@@ -113,30 +110,9 @@ bool sectionKey(cApplication& app, const cEvent& event) {
     return true;
 }
 
-}  // namespace
-
-void clearLinkFocus(cApplication& app) {
-    cBrowserWindow* browser = openBrowser(app);
+void clearLinkFocus(cReadingHost& host) {
+    cBrowserWindow* browser = openBrowser(host);
     if (!browser) return;
     if (browser->pageView) browser->pageView->setFocusIndex(-1);
-    app.contentsView->setFocusIndex(-1);
-}
-
-void handleReadingEvent(cApplication& app, cEvent& event) {
-    if (event.what == evCommand) {
-        noteReadingCommand(app, event.command);
-        return;
-    }
-    if (event.what != evKeyDown) return;
-    if (event.keyCode == kbF3 || event.charCode == charCtrlF) {
-        clearEvent(event);
-        runFind(app);
-        return;
-    }
-    if (menuShown && (event.charCode == 'c' || event.charCode == 'C')) {
-        clearEvent(event);
-        if (!continueReading(app) && app.statusLine) app.statusLine->showBriefly("Nothing to continue", 2000);
-        return;
-    }
-    if (sectionKey(app, event)) clearEvent(event);
+    host.shownContents()->setFocusIndex(-1);
 }

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/continuestate.h"
+#include "app/applicationhost.h"
 #include "app/music.h"
 #include "app/preview.h"
+#include "app/readingfeatures.h"
 #include "archive/archive.h"
 #include "archive/lzw.h"
 #include "core/collection.h"
@@ -24,6 +25,7 @@
 #include "graphics/font.h"
 #include "graphics/image.h"
 #include "platform/close_request.h"
+#include "platform/state_file.h"
 #include "ui/cursor.h"
 #include "ui/event.h"
 
@@ -112,7 +114,7 @@ std::string chooseLogPath() {
     const std::string installed = installedIssueFolder();
     const bool here = !issueNamed && issueFolder.empty() && exists(archiveName);
     if (here && access(".", W_OK) == 0 && (installed.empty() || !sameFolder(".", installed))) return logName;
-    const std::string state = stateFolder();
+    const std::string state = platform::stateFolder();
     if (state.empty()) return "";
     // The folders made here go again at a normal end when they are empty.
     for (std::filesystem::path p = state; !p.empty() && p != p.root_path() && !exists(p.string()); p = p.parent_path())
@@ -307,7 +309,10 @@ int kelmoMain(int argc, char** argv) {
     startUp();
     watchPreview();
     runApplication();
-    saveReadingAtEnd();
+    {
+        cApplicationHost host(*application);
+        saveReadingAtEnd(host);
+    }
     shutDown();
     return 0;
 }

@@ -29,7 +29,10 @@ bool makeFolders(const std::string& path) {
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 }  // namespace
@@ -55,27 +58,35 @@ bool readStateFile(const std::string& name, std::string& text, size_t maxBytes) 
     return ok;
 }
 
-bool writeStateFile(const std::string& name, const std::string& text) {
+bool writeStateFile(const std::string& name, const std::string& text, int* error) {
+    auto fail = [&](int code) {
+        if (error) *error = code;
+        return false;
+    };
     const std::string folder = stateFolder();
-    if (folder.empty() || !makeFolders(folder)) return false;
+    if (folder.empty()) return fail(ENOENT);
+    if (!makeFolders(folder)) return fail(errno);
     const std::string path = folder + "/" + name;
     const std::string temporary = path + ".tmp" + std::to_string(::getpid());
     // A file of ours left by a run that died here is replaced; nothing else is followed.
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
     size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
+    int code = 0;
+    while (!code && done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            code = n < 0 ? errno : EIO;
+        else
+            done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    if (::close(fd) != 0 && !code) code = errno;
+    if (!code && ::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
+    if (!code) return true;
+    ::unlink(temporary.c_str());
+    return fail(code);
 }
 
 }  // namespace platform
