@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/continuestate.h"
-#include "platform/child_process.h"
-#include "platform/headless.h"
 #include "platform/xserver.h"
 #include "reading_issue.h"
+#include "support/process.h"
+#include "support/window_shot.h"
 
 namespace {
 
@@ -35,15 +35,10 @@ void PrintTo(const tWindowKeysCase& c, std::ostream* os) { *os << c.what; }
 class ReadingKeysInAWindow : public testing::TestWithParam<tWindowKeysCase> {
 protected:
     std::string x(const std::vector<std::string>& argv, int timeoutMs = 15000) {
-        int status = 0;
-        return testchild::capture(argv, server->env(), timeoutMs, status);
+        return server->client(argv, timeoutMs).out;
     }
     std::vector<uint8_t> shot(const std::string& window, const std::string& path) {
-        x({"import", "-window", window, path});
-        int w = 0, h = 0;
-        std::vector<uint8_t> rgb;
-        if (!platform::headless::readPng(path, w, h, rgb)) rgb.clear();
-        return rgb;
+        return windowshot::take(server->env(), window, path).rgb;
     }
     // The picture without the status line, whose clock ticks by itself.
     static std::vector<uint8_t> aboveStatusLine(std::vector<uint8_t> rgb) {
@@ -82,7 +77,7 @@ TEST_P(ReadingKeysInAWindow, AreTheKeysOfTheHeadlessScript) {
     env["XDG_STATE_HOME"] = issue.stateHome();
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    testchild::tChild kelmo({KELMO_BINARY, "/nosound"}, issue.path(), env,
+    process::tChild kelmo({KELMO_BINARY, "/nosound"}, issue.path(), env,
                             {"KELMO_PLATFORM", "KELMO_SCRIPT", "KELMO_TIME", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     ASSERT_TRUE(kelmo.started());
     std::istringstream found(x({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000));

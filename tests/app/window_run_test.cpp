@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "app/app_run.h"
-#include "platform/child_process.h"
 #include "platform/xserver.h"
+#include "support/process.h"
+#include "support/window_shot.h"
 
 namespace {
 
@@ -31,13 +32,11 @@ protected:
     }
 
     std::string x(const std::vector<std::string>& argv) {
-        int status = 0;
-        return testchild::capture(argv, server->env(), 15000, status);
+        return server->client(argv).out;
     }
     tShot shot(const std::string& name) {
         const std::string path = dir.file(name + ".png");
-        x({"import", "-window", window, path});
-        tShot s = readShot(path);
+        const tShot s = windowshot::take(server->env(), window, path).ok() ? readShot(path) : tShot{};
         if (const char* keep = std::getenv("KELMO_TEST_SHOTS")) {
             std::error_code ec;
             std::filesystem::create_directories(keep, ec);
@@ -106,7 +105,7 @@ TEST_F(WindowRun, MenuSectionLinkBackWheelRightClickCreditsAndTheFifthButton) {
     std::map<std::string, std::string> env = server->env();
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    testchild::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), env,
+    process::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), env,
                             {"KELMO_PLATFORM", "KELMO_SCRIPT", "KELMO_TIME", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     ASSERT_TRUE(kelmo.started());
     std::istringstream found(x({"xdotool", "search", "--sync", "--name", "^Kelmo$"}));

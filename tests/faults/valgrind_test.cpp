@@ -11,7 +11,6 @@
 #include <regex>
 #include <string>
 
-#include "faults/runner.h"
 #include "faults/test_issue.h"
 #include "platform/address_sanitizer.h"
 #include "support/process.h"
@@ -59,7 +58,7 @@ TEST(Memcheck, EveryScreenWithTheMusicOnHasNoErrorAndLosesNothing) {
              {"KELMO_SCRIPT", dir.file("script.txt")},
              {"KELMO_AUDIO_OUT", dir.file("m.wav")}};
     j.timeoutMs = 240000;
-    const tOutcome o = runOne(j);
+    const tResult o = runOne(j);
     const std::string log = dir.read("memcheck.txt");
     ASSERT_NE(o.status, 124) << "the run under valgrind hung";
     EXPECT_EQ(o.status, 0) << log;

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "headless_input.h"
 #include "issue_dir.h"
 #include "platform/headless.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
 #include "support/process.h"
+#include "support/window_shot.h"
 #include "xserver.h"
 
 namespace {
@@ -369,19 +369,20 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     // X11 and Mesa keep one-off allocations to the end; the headless runs check the reader's own.
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    testchild::tChild kelmo({KELMO_BINARY, "/640", "/nosound"}, dir.path(), env,
+    process::tChild kelmo({KELMO_BINARY, "/640", "/nosound"}, dir.path(), env,
                             {"KELMO_PLATFORM", "KELMO_SCRIPT", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_PICTURES_DIR"});
     ASSERT_TRUE(kelmo.started());
-    int status = 0;
-    std::istringstream found(
-        testchild::capture({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, server.env(), 20000, status));
+    std::istringstream found(server.client({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000).out);
     std::string window;
     found >> window;
     ASSERT_FALSE(window.empty()) << kelmo.out() << kelmo.err();
     // The menu settles: two pictures of the window a moment apart agree.
     auto picture = [&](std::vector<uint8_t>& rgb, int& w, int& h) {
-        testchild::capture({"import", "-window", window, home.file("window.png")}, server.env(), 15000, status);
-        return platform::readPngRgb(home.file("window.png"), w, h, rgb);
+        const windowshot::tPicture p = windowshot::take(server.env(), window, home.file("window.png"));
+        w = p.w;
+        h = p.h;
+        rgb = p.rgb;
+        return p.ok();
     };
     std::vector<uint8_t> before, now;
     int w = 0, h = 0;
@@ -390,8 +391,8 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
         if (picture(now, w, h) && now == before && !now.empty()) break;
         before = now;
     }
-    testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
-    testchild::capture({"xdotool", "key", "F12"}, server.env(), 15000, status);
+    server.client({"xdotool", "windowfocus", "--sync", window});
+    server.client({"xdotool", "key", "F12"});
     std::vector<std::string> shots;
     for (int i = 0; i < 600 && shots.empty(); ++i) {
         usleep(100000);
@@ -424,7 +425,7 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
         }
     EXPECT_EQ(off, 0) << "rows " << top << " to " << bottom;
 
-    testchild::capture({"xdotool", "key", "alt+x"}, server.env(), 15000, status);
+    server.client({"xdotool", "key", "alt+x"});
     ASSERT_TRUE(kelmo.wait(20000));
     EXPECT_EQ(kelmo.status(), 0) << kelmo.err();
     EXPECT_EQ(screenshotsIn(home.path()).size(), 1u) << "F12 went to nothing else";

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "issue_dir.h"
 #include "platform/headless.h"
 #include "support/process.h"
+#include "support/window_shot.h"
 #include "xserver.h"
 
 namespace {
@@ -58,17 +58,16 @@ class RealWindow : public testing::TestWithParam<tWindowCase> {
 protected:
     // Runs a short X client against the server; its standard output.
     std::string x(const std::vector<std::string>& argv, int timeoutMs = 15000) {
-        int status = 0;
-        std::string out = testchild::capture(argv, server->env(), timeoutMs, status);
-        lastStatus = status;
-        return out;
+        const process::tResult r = server->client(argv, timeoutMs);
+        lastStatus = r.status;
+        return r.out;
     }
     // A picture of the window, as RGB triples; empty when it failed.
     std::vector<uint8_t> screenshot(const std::string& window, const std::string& path, int& w, int& h) {
-        x({"import", "-window", window, path});
-        std::vector<uint8_t> rgb;
-        if (!platform::headless::readPng(path, w, h, rgb)) rgb.clear();
-        return rgb;
+        windowshot::tPicture p = windowshot::take(server->env(), window, path);
+        w = p.w;
+        h = p.h;
+        return p.rgb;
     }
 
     std::unique_ptr<xtest::tXvfb> server;
@@ -83,7 +82,7 @@ TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
     tIssueDir dir;
     std::vector<std::string> argv = {KELMO_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    testchild::tChild kelmo(argv, dir.path(), windowedEnv(server->env()), foreignSettings);
+    process::tChild kelmo(argv, dir.path(), windowedEnv(server->env()), foreignSettings);
     ASSERT_TRUE(kelmo.started());
 
     std::istringstream found(x({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000));
@@ -188,11 +187,9 @@ TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
     std::map<std::string, std::string> env = windowedEnv(server.env());
     env["SDL_AUDIODRIVER"] = "disk";
     env["SDL_DISKAUDIOFILE"] = dir.file("audio.raw");
-    testchild::tChild kelmo({KELMO_BINARY}, dir.path(), env, foreignSettings);
+    process::tChild kelmo({KELMO_BINARY}, dir.path(), env, foreignSettings);
     ASSERT_TRUE(kelmo.started());
-    int status = 0;
-    std::istringstream found(testchild::capture({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, server.env(),
-                                                20000, status));
+    std::istringstream found(server.client({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000).out);
     std::string window;
     found >> window;
     ASSERT_FALSE(window.empty()) << "no window; the reader said: " << kelmo.out() << kelmo.err();
@@ -213,8 +210,8 @@ TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
     }
     EXPECT_GT(rms, 0.01) << "the device was given silence";
     for (int i = 0; i < 20 && kelmo.running(); ++i) {
-        testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
-        testchild::capture({"xdotool", "key", "alt+x"}, server.env(), 15000, status);
+        server.client({"xdotool", "windowfocus", "--sync", window});
+        server.client({"xdotool", "key", "alt+x"});
         if (kelmo.wait(3000)) break;
     }
     ASSERT_TRUE(kelmo.wait(20000)) << "the reader did not end";
@@ -236,7 +233,7 @@ TEST(NoDisplay, IsTheFailedModeSwitchAndKeepsTheLog) {
 
 TEST(NoDisplay, DriverWithoutAMonitorCountsWhenAskedForByName) {
     tIssueDir dir;
-    testchild::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), windowedEnv({{"SDL_VIDEODRIVER", "offscreen"}}),
+    process::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), windowedEnv({{"SDL_VIDEODRIVER", "offscreen"}}),
                             foreignSettings);
     ASSERT_TRUE(kelmo.started());
     // Once the mode is set the window exists; then the reader is asked to end.
