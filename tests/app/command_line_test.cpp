@@ -14,6 +14,7 @@
 
 #include "platform/sound_support.h"
 #include "support/process.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ TEST(LogPlace, InTheStateFolderForAnIssueNamedOnTheCommandLine) {
 // write any folder.
 TEST(LogPlace, InTheStateFolderForAnIssueInAReadOnlyFolder) {
     const bool root = geteuid() == 0;
-    if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    if (root) REQUIRE_TOOL("/usr/bin/setpriv");
     process::tTempDir dir, state;
     std::filesystem::create_directory(dir.file("issue"));
     dir.write("issue/kelmo.dat", "");

@@ -17,6 +17,7 @@
 #include "reading_issue.h"
 #include "support/process.h"
 #include "support/window_shot.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
 
 TEST_P(ReadingKeysInAWindow, AreTheKeysOfTheHeadlessScript) {
     const tWindowKeysCase& c = GetParam();
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     tReadingIssue issue;
     if (!issue.ready()) GTEST_SKIP() << "the build has not made the sample issue's tree";
     server = std::make_unique<xtest::tXvfb>();

@@ -16,6 +16,7 @@
 #include "platform/xserver.h"
 #include "support/process.h"
 #include "support/window_shot.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ using namespace apptest;
 class WindowRun : public testing::Test {
 protected:
     void SetUp() override {
-        if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        REQUIRE_TOOL("/usr/bin/Xvfb");
         if (!tTestIssue::available()) GTEST_SKIP() << "the build has not made the issue's pictures and fonts";
-        if (process::run({"sh", "-c", "command -v xdotool && command -v import"}).status != 0) GTEST_SKIP() << "xdotool or ImageMagick is not installed";
+        REQUIRE_TOOL("xdotool");
+        REQUIRE_TOOL("import");
         server = std::make_unique<xtest::tXvfb>();
         ASSERT_TRUE(server->ok()) << "Xvfb did not start";
     }

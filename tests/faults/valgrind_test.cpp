@@ -14,6 +14,7 @@
 #include "faults/test_issue.h"
 #include "platform/address_sanitizer.h"
 #include "support/process.h"
+#include "support/required_tool.h"
 
 namespace faults {
 namespace {
@@ -23,12 +24,6 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
-
-std::string valgrindPath() {
-    for (const char* p : {"/usr/bin/valgrind", "/usr/local/bin/valgrind"})
-        if (access(p, X_OK) == 0) return p;
-    return "";
-}
 
 // The count in "definitely lost: N bytes", or -1 when the line is missing.
 long lost(const std::string& log, const char* kind) {
@@ -42,8 +37,8 @@ long lost(const std::string& log, const char* kind) {
 
 TEST(Memcheck, EveryScreenWithTheMusicOnHasNoErrorAndLosesNothing) {
     if (sanitized) GTEST_SKIP() << "valgrind does not run the sanitizer's build";
-    const std::string valgrind = valgrindPath();
-    if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed";
+    REQUIRE_TOOL("valgrind");
+    const std::string valgrind = testtool::find("valgrind");
     process::tTempDir dir;
     const tIssue issue = tIssue::standard();
     if (issue.module1.empty()) GTEST_SKIP() << "the build made no modules";

@@ -23,6 +23,7 @@
 #include "support/process.h"
 #include "support/window_shot.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ TEST(ScreenshotRunRefused, IsOneLineOnStandardErrorAndTheRunGoesOn) {
 // F12 in a real window on a private X server: a PNG of the mode's size in the
 // home folder, equal to what the window shows (no window manager scales it).
 TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     xtest::tXvfb server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     tIssueDir dir;

@@ -13,6 +13,7 @@
 #include "platform/png_file.h"
 #include "platform/window_icon.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::vector<unsigned long> cardinals(const std::string& text) {
 }
 
 TEST(WindowIcon, IsTheDesktopsIconPixelForPixel) {
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(platform::windowIconRgba(w, h, rgba));

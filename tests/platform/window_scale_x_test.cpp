@@ -14,6 +14,7 @@
 #include "support/process.h"
 #include "support/window_shot.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -86,10 +87,10 @@ TEST_F(ScaledWindow, LargerFullScreenAndSmallerShowTheFrameByTheRule) {
     // rule itself is the same code as in the normal build, which runs this.
     GTEST_SKIP() << "not under the sanitizers";
 #endif
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     server = std::make_unique<xtest::tXvfb>();
     ASSERT_TRUE(server->ok()) << "Xvfb did not start";
-    if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox is not installed";
+    REQUIRE_TOOL("/usr/bin/openbox");
     tIssueDir dir;
     // A window manager, without which there is no full screen to ask for.
     process::tChild manager({"/usr/bin/openbox"}, dir.path(), server->env(), {});

@@ -19,6 +19,7 @@
 #include "support/process.h"
 #include "support/window_shot.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ protected:
 
 TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
     const tWindowCase& c = GetParam();
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     server = std::make_unique<xtest::tXvfb>();
     ASSERT_TRUE(server->ok()) << "Xvfb did not start";
     tIssueDir dir;
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, RealWindow,
 // start-up on, and heard on the device (SDL's disk driver, which writes what
 // it is given to a file as 16-bit stereo).
 TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     const std::filesystem::path module = std::filesystem::path(KELMO_MAGAZINE_DIR) / "kelmo#1.it";
     if (!std::filesystem::exists(module)) GTEST_SKIP() << "the sample issue's music is not built";
     xtest::tXvfb server;

@@ -10,8 +10,6 @@
 
 namespace xtest {
 
-bool haveXvfb() { return access("/usr/bin/Xvfb", X_OK) == 0; }
-
 tXvfb::tXvfb() {
     // Xvfb writes the number of the display it took to its standard output
     // once it is ready.

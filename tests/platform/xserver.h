@@ -35,8 +35,6 @@ private:
     std::string name;
 };
 
-bool haveXvfb();
-
 // Asks the window to close as a window manager's close button does
 // (WM_DELETE_WINDOW); false when the request could not be sent.
 bool askToClose(const std::string& display, unsigned long window);
