@@ -15,6 +15,7 @@
 #include "app/continuestate.h"
 #include "platform/xserver.h"
 #include "reading_issue.h"
+#include "support/cases.h"
 #include "support/process.h"
 #include "support/window_shot.h"
 #include "support/required_tool.h"
@@ -23,15 +24,13 @@ namespace {
 
 using namespace readingtest;
 
-struct tWindowKeysCase {
-    std::string what;
+struct tWindowKeysCase : testcases::tNamedCase {
     bool clickLink;                 // first the link on the editorial's first line
     std::vector<std::string> keys;  // xdotool key names
     int32_t index;
     size_t pages;
     int32_t scroll;
 };
-void PrintTo(const tWindowKeysCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadingKeysInAWindow : public testing::TestWithParam<tWindowKeysCase> {
 protected:

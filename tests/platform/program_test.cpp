@@ -8,6 +8,7 @@
 
 #include "issue_dir.h"
 #include "platform/headless.h"
+#include "support/cases.h"
 #include "support/process.h"
 
 namespace {
@@ -88,14 +89,11 @@ TEST(HeadlessProgram, MemoryCommandAppendsTheHeapInUseAndThePeak) {
     EXPECT_FALSE(lines >> heapWord);
 }
 
-struct tStartCase {
-    std::string what;
+struct tStartCase : testcases::tNamedCase {
     std::string script;                  // written to s.txt when not empty
     std::map<std::string, std::string> env;
     std::string err;                     // with DIR for the folder
 };
-
-void PrintTo(const tStartCase& c, std::ostream* os) { *os << c.what; }
 
 class HeadlessProgramStart : public testing::TestWithParam<tStartCase> {};
 

@@ -20,6 +20,7 @@
 #include "platform/headless.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
+#include "support/cases.h"
 #include "support/process.h"
 #include "support/window_shot.h"
 #include "xserver.h"
@@ -68,8 +69,7 @@ std::vector<std::string> screenshotsIn(const std::string& folder) {
 
 // ---- the folder ----
 
-struct tFolderCase {
-    const char* what;
+struct tFolderCase : testcases::tNamedCase {
     // In the test's folder T: folders to make, and user-dirs.dirs below
     // T/home/.config ("" for none). "T" in any value stands for the folder.
     std::vector<std::string> folders;
@@ -77,8 +77,6 @@ struct tFolderCase {
     std::optional<std::string> home, pictures, configHome;
     std::string expected;
 };
-
-void PrintTo(const tFolderCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotFolder : public testing::TestWithParam<tFolderCase> {};
 
@@ -283,13 +281,10 @@ TEST_F(ScreenshotKey, NeverReachesTheReader) {
 
 // ---- the real reader ----
 
-struct tRunCase {
-    const char* what;
+struct tRunCase : testcases::tNamedCase {
     std::vector<std::string> args;
     int width, height;
 };
-
-void PrintTo(const tRunCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotRun : public testing::TestWithParam<tRunCase> {};
 

@@ -16,6 +16,7 @@
 
 #include "issue_dir.h"
 #include "platform/headless.h"
+#include "support/cases.h"
 #include "support/process.h"
 #include "support/window_shot.h"
 #include "xserver.h"
@@ -46,14 +47,11 @@ bool hasPictures(const tIssueDir& dir) { return std::filesystem::file_size(dir.f
 
 enum class tClose { altX, closeButton, interrupt };
 
-struct tWindowCase {
-    const char* what;
+struct tWindowCase : testcases::tNamedCase {
     std::vector<std::string> args;
     int width, height;
     tClose close;
 };
-
-void PrintTo(const tWindowCase& c, std::ostream* os) { *os << c.what; }
 
 class RealWindow : public testing::TestWithParam<tWindowCase> {
 protected:
