@@ -135,11 +135,14 @@ TEST_F(WindowRun, MenuSectionLinkBackWheelRightClickCreditsAndTheFifthButton) {
         return sectionShown(s) && s.lastColumn(L.titleRow(), accent) > firstWidth;
     });
 
-    // Back: the first page again, as it was.
+    // Back: the first page again, as it was. The title alone can be back
+    // before the pointer has left the page for the clock, on a loaded
+    // machine: the window is waited for until the page, too, is the first
+    // one, and it fails if it never is.
     click(20, 30);
-    const tShot back =
-        settled("back", [&](const tShot& s) { return s.region(L.titleRow()) == first.region(L.titleRow()); });
-    EXPECT_EQ(back.region(L.page()), first.region(L.page()));
+    settled("back", [&](const tShot& s) {
+        return s.region(L.titleRow()) == first.region(L.titleRow()) && s.region(L.page()) == first.region(L.page());
+    });
 
     // The wheel towards the reader scrolls the page down, away from it back up.
     move(300, 300);
