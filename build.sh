@@ -14,6 +14,7 @@ PACKAGES=(
   ncompress valgrind clang-14 libclang-rt-14-dev libgumbo-dev
   desktop-file-utils dpkg-dev file groff-base lintian
   debhelper appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+  gzip util-linux libc-bin
 )
 # The web reader (./build.sh web) and its tests in a real browser.
 WEB_PACKAGES=(emscripten chromium firefox-esr python3)

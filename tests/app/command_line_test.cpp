@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/sound_support.h"
+#include "support/cases.h"
 #include "support/process.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -204,13 +206,11 @@ std::string upper(std::string text) {
 }
 
 // "@" in an argument or an expected line stands for the test's folder.
-struct tIssueCase {
-    const char* what;
+struct tIssueCase : testcases::tNamedCase {
     std::vector<std::string> args;
     std::string out;  // "@" replaced; what follows a "^" is upper-cased
     int status;
 };
-void PrintTo(const tIssueCase& c, std::ostream* os) { *os << c.what; }
 
 std::string placed(std::string text, const std::string& root) {
     for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, root);
@@ -318,7 +318,7 @@ TEST(LogPlace, InTheStateFolderForAnIssueNamedOnTheCommandLine) {
 // write any folder.
 TEST(LogPlace, InTheStateFolderForAnIssueInAReadOnlyFolder) {
     const bool root = geteuid() == 0;
-    if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    if (root) REQUIRE_TOOL("/usr/bin/setpriv");
     process::tTempDir dir, state;
     std::filesystem::create_directory(dir.file("issue"));
     dir.write("issue/kelmo.dat", "");

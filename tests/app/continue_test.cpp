@@ -12,6 +12,7 @@
 
 #include "app/continuestate.h"
 #include "reading_issue.h"
+#include "support/cases.h"
 
 namespace {
 
@@ -76,12 +77,10 @@ TEST(ContinueReading, LastSectionClosedDuringTheRunIsKept) {
     EXPECT_TRUE(regionOf(shotOf(issue, "continued.png"), browserArea) == regionOf(shotOf(issue, "end.png"), browserArea));
 }
 
-struct tStateCase {
-    std::string what;
+struct tStateCase : testcases::tNamedCase {
     std::string text;  // HASH stands for the issue's own hash
     bool opens;        // a sound state: C opens the section
 };
-void PrintTo(const tStateCase& c, std::ostream* os) { *os << c.what; }
 
 std::string state(const std::string& issue, const std::string& section, const std::string& index,
                   const std::string& pages) {

@@ -8,6 +8,7 @@
 
 #include "app/finddialog.h"
 #include "reading_issue.h"
+#include "support/cases.h"
 
 namespace {
 
@@ -30,12 +31,10 @@ std::vector<uint8_t> browserAfter(const std::string& steps) {
     return regionOf(shot, browserArea);
 }
 
-struct tFindCase {
-    std::string what;
+struct tFindCase : testcases::tNamedCase {
     std::string steps;
     std::string reference;
 };
-void PrintTo(const tFindCase& c, std::ostream* os) { *os << c.what; }
 
 class FindInTheReader : public testing::TestWithParam<tFindCase> {};
 

@@ -14,6 +14,7 @@
 #include "core/collection.h"
 #include "platform/sound.h"
 #include "platform/sound_support.h"
+#include "support/cases.h"
 #include "support/process.h"
 
 using namespace soundtest;
@@ -227,12 +228,10 @@ TEST_F(Music, StartingThePlayingModuleAgainRestartsIt) {
     EXPECT_GT(w.rms(0.6, 1.2), 0.02);
 }
 
-struct tBadModuleCase {
-    const char* what;
+struct tBadModuleCase : testcases::tNamedCase {
     bool present;
     std::string bytes;
 };
-void PrintTo(const tBadModuleCase& c, std::ostream* os) { *os << c.what; }
 
 class SecondModuleUnusable : public Music, public testing::WithParamInterface<tBadModuleCase> {};
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reading_issue.h"
+#include "support/cases.h"
 
 namespace {
 
@@ -21,13 +22,11 @@ std::vector<uint8_t> browserAfter(const std::string& steps, const char* name = "
     return regionOf(shot, browserArea);
 }
 
-struct tKeyCase {
-    std::string what;
+struct tKeyCase : testcases::tNamedCase {
     std::string keys;       // with the new keys
     std::string reference;  // the same with the reader's own keys and buttons
     bool atStart;           // the editorial at its top is shown afterwards
 };
-void PrintTo(const tKeyCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadingKeys : public testing::TestWithParam<tKeyCase> {
 protected:

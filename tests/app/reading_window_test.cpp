@@ -13,37 +13,32 @@
 #include <vector>
 
 #include "app/continuestate.h"
-#include "platform/child_process.h"
-#include "platform/headless/headless.h"
 #include "platform/xserver.h"
 #include "reading_issue.h"
+#include "support/cases.h"
+#include "support/process.h"
+#include "support/window_shot.h"
+#include "support/required_tool.h"
 
 namespace {
 
 using namespace readingtest;
 
-struct tWindowKeysCase {
-    std::string what;
+struct tWindowKeysCase : testcases::tNamedCase {
     bool clickLink;                 // first the link on the editorial's first line
     std::vector<std::string> keys;  // xdotool key names
     int32_t index;
     size_t pages;
     int32_t scroll;
 };
-void PrintTo(const tWindowKeysCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadingKeysInAWindow : public testing::TestWithParam<tWindowKeysCase> {
 protected:
     std::string x(const std::vector<std::string>& argv, int timeoutMs = 15000) {
-        int status = 0;
-        return testchild::capture(argv, server->env(), timeoutMs, status);
+        return server->client(argv, timeoutMs).out;
     }
     std::vector<uint8_t> shot(const std::string& window, const std::string& path) {
-        x({"import", "-window", window, path});
-        int w = 0, h = 0;
-        std::vector<uint8_t> rgb;
-        if (!platform::headless::readPng(path, w, h, rgb)) rgb.clear();
-        return rgb;
+        return windowshot::take(server->env(), window, path).rgb;
     }
     // The picture without the status line, whose clock ticks by itself.
     static std::vector<uint8_t> aboveStatusLine(std::vector<uint8_t> rgb) {
@@ -73,7 +68,7 @@ protected:
 
 TEST_P(ReadingKeysInAWindow, AreTheKeysOfTheHeadlessScript) {
     const tWindowKeysCase& c = GetParam();
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     tReadingIssue issue;
     if (!issue.ready()) GTEST_SKIP() << "the build has not made the sample issue's tree";
     server = std::make_unique<xtest::tXvfb>();
@@ -82,7 +77,7 @@ TEST_P(ReadingKeysInAWindow, AreTheKeysOfTheHeadlessScript) {
     env["XDG_STATE_HOME"] = issue.stateHome();
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    testchild::tChild kelmo({KELMO_BINARY, "/nosound"}, issue.path(), env,
+    process::tChild kelmo({KELMO_BINARY, "/nosound"}, issue.path(), env,
                             {"KELMO_PLATFORM", "KELMO_SCRIPT", "KELMO_TIME", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     ASSERT_TRUE(kelmo.started());
     std::istringstream found(x({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sound_support.h"
+#include "support/cases.h"
 #include "support/process.h"
 
 namespace {
@@ -27,15 +28,13 @@ struct tIssue : process::tTempDir {
     }
 };
 
-struct tReasonCase {
-    const char* what;
+struct tReasonCase : testcases::tNamedCase {
     std::vector<std::string> args;
     std::string module1;  // "-" for none, "" for the good one
     std::string out;
     std::string err;
     int status;
 };
-void PrintTo(const tReasonCase& c, std::ostream* os) { *os << c.what; }
 
 class MusicReason : public testing::TestWithParam<tReasonCase> {};
 

@@ -9,6 +9,7 @@
 
 #include "app/app_run.h"
 #include "platform/sound_support.h"
+#include "support/cases.h"
 
 namespace {
 
@@ -19,13 +20,11 @@ const std::string farewell = "\nThank you for reading Kelmo...\n";
 std::string click(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\nclick left\nwait 50\n"; }
 std::string clickIn(cRect r) { return click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
-struct tEndCase {
-    const char* what;
+struct tEndCase : testcases::tNamedCase {
     std::vector<std::string> args;
     int w, h;
     std::string input;  // what ends the run
 };
-void PrintTo(const tEndCase& c, std::ostream* os) { *os << c.what; }
 
 class RunEnd : public testing::TestWithParam<tEndCase> {};
 
@@ -55,14 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                     tEndCase{"the fifth button at 1024 x 768 after a section", {"/1024", "/nosound"}, 1024, 768,
                              clickIn(L1024.menuButton(3)) + clickIn(L1024.toMain()) + clickIn(L1024.menuButton(5))}));
 
-struct tFatalCase {
-    const char* what;
+struct tFatalCase : testcases::tNamedCase {
     tMembers extra;
     tMembers without;
     std::string input;  // the click that reaches the missing member
     std::string name;   // of the missing member
 };
-void PrintTo(const tFatalCase& c, std::ostream* os) { *os << c.what; }
 
 class MissingMember : public testing::TestWithParam<tFatalCase> {};
 

@@ -7,15 +7,14 @@
 #include <string>
 
 #include "app/statusline.h"
+#include "support/cases.h"
 
 namespace {
 
-struct tCase {
-    const char* what;
+struct tCase : testcases::tNamedCase {
     std::string name;
     std::string message;
 };
-void PrintTo(const tCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string head = "Loading page `";
 

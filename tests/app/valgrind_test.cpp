@@ -6,6 +6,7 @@
 
 #include "app/app_run.h"
 #include "platform/sound_support.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -16,13 +17,11 @@ std::string click(int x, int y, const char* button = "left") {
 }
 std::string clickIn(cRect r) { return click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
-bool haveValgrind() { return process::run({"valgrind", "--version"}).status == 0; }
-
 TEST(Valgrind, EveryScreenWithoutMemoryErrorsOrLeaks) {
 #ifdef KELMO_SANITIZE
     GTEST_SKIP() << "valgrind cannot run a program built with the address sanitizer";
 #endif
-    if (!haveValgrind()) GTEST_SKIP() << "valgrind is not installed";
+    REQUIRE_TOOL("valgrind");
     if (!tTestIssue::available()) GTEST_SKIP() << "the build has not made the issue's pictures and fonts";
     tTestIssue dir;
     dir.write("kelmo#1.it", soundtest::beepModule({}));

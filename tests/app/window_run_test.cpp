@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "app/app_run.h"
-#include "platform/child_process.h"
 #include "platform/xserver.h"
+#include "support/process.h"
+#include "support/window_shot.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -23,21 +25,20 @@ using namespace apptest;
 class WindowRun : public testing::Test {
 protected:
     void SetUp() override {
-        if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        REQUIRE_TOOL("/usr/bin/Xvfb");
         if (!tTestIssue::available()) GTEST_SKIP() << "the build has not made the issue's pictures and fonts";
-        if (process::run({"sh", "-c", "command -v xdotool && command -v import"}).status != 0) GTEST_SKIP() << "xdotool or ImageMagick is not installed";
+        REQUIRE_TOOL("xdotool");
+        REQUIRE_TOOL("import");
         server = std::make_unique<xtest::tXvfb>();
         ASSERT_TRUE(server->ok()) << "Xvfb did not start";
     }
 
     std::string x(const std::vector<std::string>& argv) {
-        int status = 0;
-        return testchild::capture(argv, server->env(), 15000, status);
+        return server->client(argv).out;
     }
     tShot shot(const std::string& name) {
         const std::string path = dir.file(name + ".png");
-        x({"import", "-window", window, path});
-        tShot s = readShot(path);
+        const tShot s = windowshot::take(server->env(), window, path).ok() ? readShot(path) : tShot{};
         if (const char* keep = std::getenv("KELMO_TEST_SHOTS")) {
             std::error_code ec;
             std::filesystem::create_directories(keep, ec);
@@ -106,7 +107,7 @@ TEST_F(WindowRun, MenuSectionLinkBackWheelRightClickCreditsAndTheFifthButton) {
     std::map<std::string, std::string> env = server->env();
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    testchild::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), env,
+    process::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), env,
                             {"KELMO_PLATFORM", "KELMO_SCRIPT", "KELMO_TIME", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     ASSERT_TRUE(kelmo.started());
     std::istringstream found(x({"xdotool", "search", "--sync", "--name", "^Kelmo$"}));
@@ -134,11 +135,14 @@ TEST_F(WindowRun, MenuSectionLinkBackWheelRightClickCreditsAndTheFifthButton) {
         return sectionShown(s) && s.lastColumn(L.titleRow(), accent) > firstWidth;
     });
 
-    // Back: the first page again, as it was.
+    // Back: the first page again, as it was. The title alone can be back
+    // before the pointer has left the page for the clock, on a loaded
+    // machine: the window is waited for until the page, too, is the first
+    // one, and it fails if it never is.
     click(20, 30);
-    const tShot back =
-        settled("back", [&](const tShot& s) { return s.region(L.titleRow()) == first.region(L.titleRow()); });
-    EXPECT_EQ(back.region(L.page()), first.region(L.page()));
+    settled("back", [&](const tShot& s) {
+        return s.region(L.titleRow()) == first.region(L.titleRow()) && s.region(L.page()) == first.region(L.page());
+    });
 
     // The wheel towards the reader scrolls the page down, away from it back up.
     move(300, 300);

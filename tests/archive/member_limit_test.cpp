@@ -11,18 +11,17 @@
 #include "graphics/image.h"
 #include "html/htmldocument.h"
 #include "html/htmlpage.h"
+#include "support/cases.h"
 #include "support/fatal.h"
 #include "support/fixtures.h"
 
 namespace {
 
-struct tLimitCase {
-    const char* what;
+struct tLimitCase : testcases::tNamedCase {
     fixture::tMember member;
     uint32_t limit;
     bool decoded;
 };
-void PrintTo(const tLimitCase& c, std::ostream* os) { *os << c.what; }
 
 class MemberLimit : public testing::TestWithParam<tLimitCase> {};
 

@@ -14,7 +14,6 @@
 #include <sstream>
 
 #include "app/continuestate.h"
-#include "faults/runner.h"
 #include "faults/test_issue.h"
 #include "platform/address_sanitizer.h"
 #include "support/fixtures.h"
@@ -65,32 +64,32 @@ struct tRow {
     // Damage to the folder, after the issue is in it.
     std::function<void(tRun&)> damageFolder;
     // What the run must have done.
-    std::function<void(const tRun&, const tOutcome&)> check;
+    std::function<void(const tRun&, const tResult&)> check;
     // A run of its own (signals, a terminal); the default runs the job as it is.
-    std::function<tOutcome(tRun&)> runner = nullptr;
+    std::function<tResult(tRun&)> runner = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& os, const tRow& row) { return os << row.name; }
 
 // ---- expected results ----
 
-void endsNormally(const tOutcome& o) {
+void endsNormally(const tResult& o) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, farewell);
 }
 
-void fatal(const tOutcome& o, const std::string& text) {
+void fatal(const tResult& o, const std::string& text) {
     EXPECT_EQ(o.status, 255) << o.err;
     EXPECT_EQ(o.out, "Fatal: " + text + "\n");
 }
 
-void notOpened(const tOutcome& o) {
+void notOpened(const tResult& o) {
     EXPECT_EQ(o.status, 255) << o.err;
     EXPECT_EQ(o.out, unableToOpen);
 }
 
 // A damaged archive: a normal end, or one fatal report line of ours.
-void normalOrReport(const tOutcome& o) {
+void normalOrReport(const tResult& o) {
     if (o.status == 0) {
         EXPECT_EQ(o.out, farewell);
         return;
@@ -109,7 +108,7 @@ bool silent(const std::vector<int16_t>& s, size_t from, size_t to) {
 
 // Module 1 damaged: silence until key 2 starts module 2, which plays.
 std::string musicScript() { return "wait 1000\nkey 2\nwait 1000\n"; }
-void firstModuleSkipped(const tRun& run, const tOutcome& o) {
+void firstModuleSkipped(const tRun& run, const tResult& o) {
     endsNormally(o);
     const std::vector<int16_t> s = wavSamples(run.dir.file("m.wav"));
     ASSERT_GE(s.size(), 2u * wavRate * 2) << "the music file is too short";
@@ -173,7 +172,7 @@ constexpr long memoryBoundKb = 600 * 1024;
 // A run's peak counts what the test process held when it forked the run:
 // under AddressSanitizer (its shadow, and the test's freed memory held in
 // quarantine) that alone can pass the bound, so it is checked without it.
-void boundedMemory(const tOutcome& o) {
+void boundedMemory(const tResult& o) {
 #ifdef KELMO_ASAN
     (void)o;
 #else
@@ -187,30 +186,30 @@ std::vector<tRow> rows() {
 
     // ---- kelmo.dat ----
     add({"kelmo.dat missing", nullptr, [](tRun& r) { fs::remove(r.dir.file("kelmo.dat")); },
-         [](const tRun&, const tOutcome& o) { notOpened(o); }});
+         [](const tRun&, const tResult& o) { notOpened(o); }});
     add({"kelmo.dat empty", nullptr, [](tRun& r) { r.dir.write("kelmo.dat", ""); },
-         [](const tRun&, const tOutcome& o) { fatal(o, "Unable to open archive file - FONTS\\bgoth25b.sft"); }});
+         [](const tRun&, const tResult& o) { fatal(o, "Unable to open archive file - FONTS\\bgoth25b.sft"); }});
     add({"kelmo.dat a directory", nullptr,
          [](tRun& r) { replaceDat(r, [](const std::string& p) { fs::create_directory(p); }); },
-         [](const tRun&, const tOutcome& o) { notOpened(o); }});
+         [](const tRun&, const tResult& o) { notOpened(o); }});
     add({"kelmo.dat a FIFO", nullptr,
          [](tRun& r) { replaceDat(r, [](const std::string& p) { mkfifo(p.c_str(), 0644); }); },
-         [](const tRun&, const tOutcome& o) { notOpened(o); }});
+         [](const tRun&, const tResult& o) { notOpened(o); }});
     add({"kelmo.dat a link to /dev/zero", nullptr,
          [](tRun& r) { replaceDat(r, [](const std::string& p) { fs::create_symlink("/dev/zero", p); }); },
-         [](const tRun&, const tOutcome& o) { notOpened(o); }});
+         [](const tRun&, const tResult& o) { notOpened(o); }});
     add({"kelmo.dat a link to the archive", nullptr,
          [](tRun& r) {
              fs::rename(r.dir.file("kelmo.dat"), r.dir.file("real.dat"));
              fs::create_symlink("real.dat", r.dir.file("kelmo.dat"));
          },
-         [](const tRun&, const tOutcome& o) { endsNormally(o); }});
+         [](const tRun&, const tResult& o) { endsNormally(o); }});
     add({"kelmo.dat unreadable", nullptr,
          [](tRun& r) {
              if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
              chmod(r.dir.file("kelmo.dat").c_str(), 0);
          },
-         [](const tRun&, const tOutcome& o) { notOpened(o); }});
+         [](const tRun&, const tResult& o) { notOpened(o); }});
     for (double cut : {1.0 / 2000000, 3.0 / 2000000, 0.01, 0.25, 0.5, 0.75, 0.999}) {
         add({"kelmo.dat cut at " + std::to_string(cut), nullptr,
              [cut](tRun& r) {
@@ -218,7 +217,7 @@ std::vector<tRow> rows() {
                  const size_t at = std::max<size_t>(1, static_cast<size_t>(bytes.size() * cut));
                  r.dir.write("kelmo.dat", bytes.substr(0, at));
              },
-             [](const tRun&, const tOutcome& o) { normalOrReport(o); }});
+             [](const tRun&, const tResult& o) { normalOrReport(o); }});
     }
     add({"kelmo.dat of more than 4 GiB: the members, then a sparse tail", nullptr,
          [](tRun& r) {
@@ -226,19 +225,19 @@ std::vector<tRow> rows() {
              const std::string path = r.dir.file("kelmo.dat");
              ASSERT_EQ(truncate(path.c_str(), (off_t{1} << 32) + (1 << 20)), 0);
          },
-         [](const tRun&, const tOutcome& o) { endsNormally(o); }});
+         [](const tRun&, const tResult& o) { endsNormally(o); }});
 
     // ---- every member the reader names ----
     for (const std::string& name : tIssue::requiredMembers()) {
         add({"member " + name + " missing", [name](tRun& r) { r.issue.members.erase(name); }, nullptr,
-             [name](const tRun&, const tOutcome& o) { fatal(o, "Unable to open archive file - " + name); }});
+             [name](const tRun&, const tResult& o) { fatal(o, "Unable to open archive file - " + name); }});
     }
     add({"a page names a missing picture",
          [](tRun& r) {
              r.issue.members["ARTICLES\\article.#01"] =
                  pageWith("Pictureless", "<a href=\"x.htm\">x</a><img src=\"../images/none.bmp\">");
          },
-         nullptr, [](const tRun&, const tOutcome& o) { fatal(o, "Unable to open archive file - images\\none.bmp"); }});
+         nullptr, [](const tRun&, const tResult& o) { fatal(o, "Unable to open archive file - images\\none.bmp"); }});
 
     // ---- the modules ----
     add(moduleRow("missing", [](tRun&) {}));
@@ -263,7 +262,7 @@ std::vector<tRow> rows() {
              fs::remove(r.dir.file("kelmo#1.it"));
              fs::remove(r.dir.file("kelmo#2.it"));
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              endsNormally(o);
              const auto s = wavSamples(r.dir.file("m.wav"));
              EXPECT_GE(s.size(), 2u * wavRate * 9 / 10);
@@ -273,7 +272,7 @@ std::vector<tRow> rows() {
     // on without sound and ends normally, but says so and ends with status 2.
     add({"the music file cannot be made: one line and status 2", nullptr,
          [](tRun& r) { r.env["KELMO_AUDIO_OUT"] = r.dir.file("no/such/folder/m.wav"); },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              EXPECT_EQ(o.status, 2) << o.err;
              EXPECT_EQ(o.out, farewell);
              EXPECT_EQ(o.err, "kelmo: cannot write the music file '" + r.dir.file("no/such/folder/m.wav") +
@@ -284,7 +283,7 @@ std::vector<tRow> rows() {
              r.env["KELMO_AUDIO_OUT"] = "/dev/full";
              r.script = "wait 3000\n";
          },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              EXPECT_EQ(o.status, 2) << o.err;
              EXPECT_EQ(o.out, farewell);
              EXPECT_EQ(o.err, "kelmo: cannot write the music file '/dev/full' (No space left on device)\n");
@@ -294,14 +293,14 @@ std::vector<tRow> rows() {
              r.audioOut = true;
              r.script = "wait 3000\n";
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              endsNormally(o);
              EXPECT_EQ(wavSamples(r.dir.file("m.wav")).size(), 2u * 132300);
          }});
 
     // ---- the log and the folder ----
     add({"kelmo.log an empty directory", nullptr, [](tRun& r) { fs::create_directory(r.dir.file("kelmo.log")); },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              endsNormally(o);
              EXPECT_TRUE(fs::is_directory(r.dir.file("kelmo.log")));
          }});
@@ -310,7 +309,7 @@ std::vector<tRow> rows() {
              r.dir.write("other.txt", "keep me");
              fs::create_symlink("other.txt", r.dir.file("kelmo.log"));
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              endsNormally(o);
              EXPECT_EQ(r.dir.read("other.txt"), "keep me");
              EXPECT_TRUE(fs::is_symlink(r.dir.file("kelmo.log")));
@@ -320,7 +319,7 @@ std::vector<tRow> rows() {
              fs::create_symlink("made.txt", r.dir.file("kelmo.log"));
              r.dir.write("kelmo.dat", "");
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              fatal(o, "Unable to open archive file - FONTS\\bgoth25b.sft");
              EXPECT_FALSE(r.dir.exists("made.txt"));
          }});
@@ -330,7 +329,7 @@ std::vector<tRow> rows() {
              fs::create_hard_link(r.dir.file("other.txt"), r.dir.file("kelmo.log"));
              r.dir.write("kelmo.dat", "");
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              fatal(o, "Unable to open archive file - FONTS\\bgoth25b.sft");
              EXPECT_EQ(r.dir.read("other.txt"), "keep me");
          }});
@@ -339,7 +338,7 @@ std::vector<tRow> rows() {
              r.issue.members.erase("IMAGES\\desktop.bmp");
              r.dir.write("kelmo.dat", r.issue.archive());
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              fatal(o, "Unable to open archive file - IMAGES\\desktop.bmp");
              EXPECT_EQ(r.dir.read("kelmo.log"),
                        "kelmo.dat opened\r\nFonts loaded\r\nVESA mode set\r\nScreen buffer allocated\r\n");
@@ -349,24 +348,24 @@ std::vector<tRow> rows() {
              r.script = "wait 100\n";
              chmod(r.dir.path().c_str(), 0555);
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              chmod(r.dir.path().c_str(), 0755);
              endsNormally(o);
          }});
 
     // ---- the command line ----
     add({"a switch of 100,000 characters", nullptr, [](tRun& r) { r.args = {"/" + std::string(100000, 'q')}; },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              EXPECT_EQ(o.status, 1);
              EXPECT_EQ(o.out, "FATAL: Bad switch: /" + std::string(100000, 'Q') + "\n");
          }});
     add({"non-ASCII switches", nullptr, [](tRun& r) { r.args = {"/nosound", "/n\xC3\xB6sound"}; },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              EXPECT_EQ(o.status, 1);
              EXPECT_EQ(o.out, "FATAL: Bad switch: /N\xC3\xB6SOUND\n");
          }});
     add({"a non-ASCII argument without a slash", nullptr, [](tRun& r) { r.args = {"\xE2\x82\xAC\xFF"}; },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              EXPECT_EQ(o.status, 1);
              EXPECT_EQ(o.out, "FATAL: Bad switch: \xE2\x82\xAC\xFF\n");
          }});
@@ -374,7 +373,7 @@ std::vector<tRow> rows() {
     // ---- pages ----
     add({"a history of 10,000 pages", nullptr,
          [](tRun& r) { r.script = chartzClicks(10000) + "move 20 30\nclick left\nclick left\nwait 20\n"; },
-         [](const tRun&, const tOutcome& o) { endsNormally(o); }});
+         [](const tRun&, const tResult& o) { endsNormally(o); }});
     // A resolved path has room for 79 characters: a longer name is cut there
     // (70 behind "ARTICLES\\"), and the cut name is what the link opens.
     const std::string cutName = "ARTICLES\\" + std::string(70, 'n');
@@ -385,7 +384,7 @@ std::vector<tRow> rows() {
              r.issue.members[cutName] = pageWith("Reached", "<a href=\"chartz.htm\">back</a>");
              r.script = chartzClicks(2);
          },
-         nullptr, [](const tRun&, const tOutcome& o) { endsNormally(o); }});
+         nullptr, [](const tRun&, const tResult& o) { endsNormally(o); }});
     add({"a page name of 300 characters reached by a link, the cut name missing",
          [](tRun& r) {
              r.issue.members["ARTICLES\\chartz.htm"] =
@@ -393,7 +392,7 @@ std::vector<tRow> rows() {
              r.script = chartzClicks(1);
          },
          nullptr,
-         [cutName](const tRun&, const tOutcome& o) { fatal(o, "Unable to open archive file - " + cutName); }});
+         [cutName](const tRun&, const tResult& o) { fatal(o, "Unable to open archive file - " + cutName); }});
     add({"a page nesting 1,000 tags deep",
          [](tRun& r) {
              std::string body;
@@ -403,7 +402,7 @@ std::vector<tRow> rows() {
              r.issue.members["ARTICLES\\chartz.htm"] = pageWith("Deep", body);
              r.script = chartzClicks(3);
          },
-         nullptr, [](const tRun&, const tOutcome& o) { endsNormally(o); }});
+         nullptr, [](const tRun&, const tResult& o) { endsNormally(o); }});
     add({"a page of 10 MB",
          [](tRun& r) {
              std::string body = "<a href=\"chartz.htm\">again</a> ";
@@ -411,7 +410,7 @@ std::vector<tRow> rows() {
              r.issue.members["ARTICLES\\chartz.htm"] = pageWith("Big", body);
              r.script = chartzClicks(1) + "key pgdn\nkey down\nwait 20\n";
          },
-         nullptr, [](const tRun&, const tOutcome& o) { endsNormally(o); }});
+         nullptr, [](const tRun&, const tResult& o) { endsNormally(o); }});
 
     // Memory that the page's or picture's size on disk does not bound.
     add({"a page of 10 MB of <p>",
@@ -422,7 +421,7 @@ std::vector<tRow> rows() {
              r.script = chartzClicks(1) + "key pgdn\nkey end\nwait 20\n";
          },
          nullptr,
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              endsNormally(o);
              boundedMemory(o);
          }});
@@ -435,7 +434,7 @@ std::vector<tRow> rows() {
                                                              static_cast<int64_t>(body.size())}}));
              r.script = chartzClicks(1);
          },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              fatal(o, "Can't open HTML document: ARTICLES\\chartz.htm");
              EXPECT_NE(o.err.find("ARTICLES\\chartz.htm is a member of 41943"), std::string::npos) << o.err;
              boundedMemory(o);
@@ -448,7 +447,7 @@ std::vector<tRow> rows() {
                          archiveWith(r.issue, {fixture::claimedLzwMember("IMAGES\\huge.bmp", 1078 + 46000u * 46000u)}));
              r.script = chartzClicks(1);
          },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              endsNormally(o);
              EXPECT_NE(o.err.find("images\\huge.bmp is a member of 2116001078 bytes"), std::string::npos) << o.err;
              boundedMemory(o);
@@ -462,7 +461,7 @@ std::vector<tRow> rows() {
                                                              static_cast<int64_t>(picture.size())}}));
              r.script = chartzClicks(1);
          },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              endsNormally(o);
              EXPECT_NE(o.err.find("images\\wide.bmp is a picture of 5000 x 3000 pixels, more than 4096 across or down"),
                        std::string::npos)
@@ -472,7 +471,7 @@ std::vector<tRow> rows() {
     // ---- signals ----
     add({"SIGTERM while the sound set-up waits at start-up ends it after its second of grace", nullptr,
          [](tRun& r) { r.args = {"/soundsetup"}; },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              EXPECT_TRUE(o.signalled) << "the set-up screen was never shown";
              EXPECT_NE(o.status, 124) << "still running";
              EXPECT_EQ(o.status, 1) << "the grace ends the process with status 1";
@@ -480,13 +479,13 @@ std::vector<tRow> rows() {
          [](tRun& r) {
              int master = -1, slave = -1;
              char name[256] = {};
-             if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return tOutcome{};
+             if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return tResult{};
              close(slave);
              tJob j = r.job();
              j.stdinPath = name;
              j.signalWhenOutput = "Choose the sound output";
              j.timeoutMs = 60000;
-             tOutcome o = runOne(j);
+             tResult o = runOne(j);
              close(master);
              return o;
          }});
@@ -500,7 +499,7 @@ std::vector<tRow> rows() {
              for (int i = 0; i < 200; ++i) r.script += "wait 3600000\n";
              r.script += "snap end.png\n";
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              endsNormally(o);
              EXPECT_TRUE(o.signalled) << "the run ended before the signal was sent";
              EXPECT_FALSE(r.dir.exists("end.png")) << "the run went on to the script's end";
@@ -524,7 +523,7 @@ std::vector<tRow> rows() {
                                   tBadScript{"with CSI and OSC in UTF-8", "key \xc2\x9b" "2J\xc2\x9d" "0;owned"}}) {
         add({std::string("a script line ") + bad.name, nullptr,
              [line = bad.line](tRun& r) { r.script = "wait 10\n" + line + "\n"; },
-             [](const tRun&, const tOutcome& o) {
+             [](const tRun&, const tResult& o) {
                  EXPECT_EQ(o.status, 2);
                  EXPECT_EQ(o.out, "");
                  EXPECT_LT(o.err.size(), 200u) << "the bad word is echoed whole";
@@ -535,7 +534,7 @@ std::vector<tRow> rows() {
     // The files of snap and memory are the script's text too.
     add({"snap and memory files with escape sequences that cannot be written", nullptr,
          [](tRun& r) { r.script = "wait 10\nsnap no\x1b]0;owned\x07/a.png\nmemory no\x9b" "2J/m.txt\n"; },
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              EXPECT_NE(o.err.find("script.txt:2: cannot write the snapshot 'no\\x1b]0;owned\\x07/a.png'"),
                        std::string::npos)
                  << o.err;
@@ -543,7 +542,7 @@ std::vector<tRow> rows() {
              expectNoTerminalControls(o.err);
          }});
     add({"a script whose name has escape sequences", nullptr, nullptr,
-         [](const tRun&, const tOutcome& o) {
+         [](const tRun&, const tResult& o) {
              EXPECT_EQ(o.status, 2);
              EXPECT_NE(o.err.find("s\\x1b]0;owned\\x07\\x9b.txt:1: unknown command 'jump'"), std::string::npos) << o.err;
              expectNoTerminalControls(o.err);
@@ -559,7 +558,7 @@ std::vector<tRow> rows() {
     // that never ends is not read until memory runs out, and a FIFO does not
     // hold the open up.
     auto refusedScript = [](const std::string& why) {
-        return [why](const tRun& r, const tOutcome& o) {
+        return [why](const tRun& r, const tResult& o) {
             std::string err = r.env.at("KELMO_SCRIPT") + ": cannot read the script (" + why + ")\n";
             EXPECT_EQ(o.status, 2) << o.err;
             EXPECT_EQ(o.out, "");
@@ -593,7 +592,7 @@ std::vector<tRow> rows() {
              ASSERT_EQ(mkfifo(r.dir.file("state/kelmo/" + stateFileName(hash)).c_str(), 0644), 0);
              r.script = "wait 300\nkey c\nwait 300\n";
          },
-         [](const tRun&, const tOutcome& o) { endsNormally(o); },
+         [](const tRun&, const tResult& o) { endsNormally(o); },
          [](tRun& r) {
              tJob j = r.job();
              j.timeoutMs = 20000;
@@ -614,7 +613,7 @@ std::vector<tRow> rows() {
              for (int i = 0; i < 1000; ++i) r.script += "wait 3600000\n";
              r.script += "snap end.png\n";
          },
-         [](const tRun& r, const tOutcome& o) {
+         [](const tRun& r, const tResult& o) {
              endsNormally(o);
              EXPECT_TRUE(o.signalled) << "the run ended before the signal was sent";
              EXPECT_FALSE(r.dir.exists("end.png")) << "the signal did not end the run";
@@ -645,7 +644,7 @@ TEST_P(FaultTable, EndsAsDescribedAndNeverCrashesOrHangs) {
     if (row.damageFolder) row.damageFolder(run);
     if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
     run.dir.write("script.txt", run.script);
-    const tOutcome o = row.runner ? row.runner(run) : runOne(run.job());
+    const tResult o = row.runner ? row.runner(run) : runOne(run.job());
     ASSERT_NE(o.status, 124) << "the run hung";
     ASSERT_EQ(o.signal, 0) << "the run died of a signal\n" << o.err;
     row.check(run, o);
@@ -697,11 +696,11 @@ TEST(FaultTableRandom, ArchivesWithBytesChangedEndNormallyOrWithAReport) {
         j.timeoutMs = 60000;
         jobs.push_back(j);
     }
-    const std::vector<tOutcome> outcomes = runAll(jobs);
+    const std::vector<tResult> outcomes = runAll(jobs);
     int normal = 0;
     for (int v = 0; v < variants; ++v) {
         SCOPED_TRACE("variant " + std::to_string(v));
-        const tOutcome& o = outcomes[v];
+        const tResult& o = outcomes[v];
         ASSERT_NE(o.status, 124) << "the run hung";
         ASSERT_EQ(o.signal, 0) << "the run died of a signal\n" << o.err;
         normalOrReport(o);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/sound.h"
+#include "support/cases.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 
@@ -29,11 +30,9 @@ std::string header(uint32_t orders, uint32_t instruments, uint32_t samples, uint
     return h + std::string(tail, '\0');
 }
 
-struct tShortCase {
-    const char* what;
+struct tShortCase : testcases::tNamedCase {
     std::string bytes;
 };
-void PrintTo(const tShortCase& c, std::ostream* os) { *os << c.what; }
 
 class ShortModule : public testing::TestWithParam<tShortCase> {};
 

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "bench/soak_events.h"
-#include "faults/runner.h"
 #include "faults/test_issue.h"
 #include "support/process.h"
 
@@ -30,7 +29,7 @@ void writeIssue(const process::tTempDir& dir) {
     tIssue::standard().writeTo(dir);
 }
 
-tOutcome run(const process::tTempDir& dir, const std::string& script) {
+tResult run(const process::tTempDir& dir, const std::string& script) {
     writeIssue(dir);
     dir.write("soak.txt", script);
     tJob j;
@@ -49,7 +48,7 @@ tOutcome run(const process::tTempDir& dir, const std::string& script) {
 TEST(Soak, ThousandsOfRandomEventsEndNormallyWithoutGrowingMemory) {
     const std::string full = soak::script({20261220, 3000, 30 * 60 * 1000});
     process::tTempDir dir;
-    const tOutcome all = run(dir, soak::noted(full, 60 * 1000, dir.file("heap.txt")));
+    const tResult all = run(dir, soak::noted(full, 60 * 1000, dir.file("heap.txt")));
     ASSERT_NE(all.status, 124) << "the soak hung";
     ASSERT_EQ(all.signal, 0) << all.err;
     EXPECT_EQ(all.status, 0) << all.out << all.err;

@@ -109,4 +109,14 @@ std::string tourScript() {
 
 std::string readerPath() { return KELMO_BINARY; }
 
+std::vector<int16_t> wavSamples(const std::string& path) {
+    const std::string bytes = slurp(path);
+    std::vector<int16_t> samples;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return samples;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        samples.push_back(
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    return samples;
+}
+
 }  // namespace faults

@@ -2,6 +2,7 @@
 // pictures and cursors as the build made them, pages of our own, and the
 // sample's two modules; written into a fresh folder with its damage.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -52,5 +53,15 @@ std::string tourScript();
 std::string readerPath();
 // A whole file's bytes; empty when it cannot be read.
 std::string slurp(const std::filesystem::path& path);
+
+// 16-bit stereo frames of a WAV file as the headless sound output writes it
+// (a 44-byte header); empty when there is no such file.
+std::vector<int16_t> wavSamples(const std::string& path);
+
+// The whole runs go through the tests' one process runner.
+using process::runAll;
+using process::runOne;
+using process::tJob;
+using process::tResult;
 
 }  // namespace faults

@@ -11,10 +11,10 @@
 #include <regex>
 #include <string>
 
-#include "faults/runner.h"
 #include "faults/test_issue.h"
 #include "platform/address_sanitizer.h"
 #include "support/process.h"
+#include "support/required_tool.h"
 
 namespace faults {
 namespace {
@@ -24,12 +24,6 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
-
-std::string valgrindPath() {
-    for (const char* p : {"/usr/bin/valgrind", "/usr/local/bin/valgrind"})
-        if (access(p, X_OK) == 0) return p;
-    return "";
-}
 
 // The count in "definitely lost: N bytes", or -1 when the line is missing.
 long lost(const std::string& log, const char* kind) {
@@ -43,8 +37,8 @@ long lost(const std::string& log, const char* kind) {
 
 TEST(Memcheck, EveryScreenWithTheMusicOnHasNoErrorAndLosesNothing) {
     if (sanitized) GTEST_SKIP() << "valgrind does not run the sanitizer's build";
-    const std::string valgrind = valgrindPath();
-    if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed";
+    REQUIRE_TOOL("valgrind");
+    const std::string valgrind = testtool::find("valgrind");
     process::tTempDir dir;
     const tIssue issue = tIssue::standard();
     if (issue.module1.empty()) GTEST_SKIP() << "the build made no modules";
@@ -59,7 +53,7 @@ TEST(Memcheck, EveryScreenWithTheMusicOnHasNoErrorAndLosesNothing) {
              {"KELMO_SCRIPT", dir.file("script.txt")},
              {"KELMO_AUDIO_OUT", dir.file("m.wav")}};
     j.timeoutMs = 240000;
-    const tOutcome o = runOne(j);
+    const tResult o = runOne(j);
     const std::string log = dir.read("memcheck.txt");
     ASSERT_NE(o.status, 124) << "the run under valgrind hung";
     EXPECT_EQ(o.status, 0) << log;

@@ -11,6 +11,7 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "platform/headless/headless.h"
+#include "support/cases.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -191,14 +192,12 @@ std::string record(uint8_t code, int16_t width, const std::string& bitmap) {
     return out + bitmap;
 }
 
-struct tDamagedCase {
-    const char* what;
+struct tDamagedCase : testcases::tNamedCase {
     std::string bytes;
     std::string name;
     int16_t height;
     std::vector<std::pair<uint8_t, int16_t>> glyphs;  // code, width of what is kept
 };
-void PrintTo(const tDamagedCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string ink4(4, '\x01');
 
@@ -270,8 +269,7 @@ protected:
 
 // A text drawn with a small font, and what the buffer shows from (left, top):
 // '#' the colour, '.' the background. Nowhere else is anything drawn.
-struct tDrawCase {
-    const char* what;
+struct tDrawCase : testcases::tNamedCase {
     int16_t height;
     tGlyphs glyphs;
     const char* text;
@@ -279,7 +277,6 @@ struct tDrawCase {
     int left, top;
     std::vector<std::string> picture;
 };
-void PrintTo(const tDrawCase& c, std::ostream* os) { *os << c.what; }
 
 class TextPixels : public FontDrawing, public testing::WithParamInterface<tDrawCase> {};
 

@@ -8,6 +8,7 @@
 #include "core/stream.h"
 #include "graphics/bmpfile.h"
 #include "graphics/sftfile.h"
+#include "support/cases.h"
 #include "support/fixtures.h"
 #include "ui/curfile.h"
 
@@ -29,15 +30,13 @@ private:
 
 const std::vector<std::string> block2x3 = {"##", "#.", ".#"};
 
-struct tFontCase {
-    const char* what;
+struct tFontCase : testcases::tNamedCase {
     std::string bytes;
     tFontFault fault;
     std::vector<int> codes;  // the records walked, in order
     uint32_t recordsEnd;
     bool codeZero;
 };
-void PrintTo(const tFontCase& c, std::ostream* os) { *os << c.what; }
 
 class FontReader : public testing::TestWithParam<tFontCase> {};
 
@@ -87,14 +86,12 @@ TEST(FontReader, ReadsTheHeaderWithAZeroByteInTheFace) {
     EXPECT_EQ(reader.height, 9);
 }
 
-struct tCursorCase {
-    const char* what;
+struct tCursorCase : testcases::tNamedCase {
     std::string bytes;
     tCursorFault fault;
     bool complete;
     uint64_t pixelCount;
 };
-void PrintTo(const tCursorCase& c, std::ostream* os) { *os << c.what; }
 
 class CursorReader : public testing::TestWithParam<tCursorCase> {};
 
@@ -135,13 +132,11 @@ TEST(CursorReader, ReadsTheNamesAndTheHotSpot) {
     EXPECT_EQ(member.get()->getPos(), 2u + 7 + 4 + 12);  // at the first picture
 }
 
-struct tBmpCase {
-    const char* what;
+struct tBmpCase : testcases::tNamedCase {
     std::string bytes;
     tBmpFault fault;
     int32_t rowsHeld;
 };
-void PrintTo(const tBmpCase& c, std::ostream* os) { *os << c.what; }
 
 class BmpReader : public testing::TestWithParam<tBmpCase> {};
 

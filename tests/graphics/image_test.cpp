@@ -11,6 +11,7 @@
 #include "graphics/display.h"
 #include "graphics/image.h"
 #include "platform/headless/headless.h"
+#include "support/cases.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -132,13 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Table, MemberName,
 
 // ---- damaged members ----
 
-struct tDamagedCase {
-    const char* what;
+struct tDamagedCase : testcases::tNamedCase {
     std::string bytes;
     int32_t width, height;                 // what is kept
     std::vector<uint16_t> firstPixels;     // the kept picture's first pixels
 };
-void PrintTo(const tDamagedCase& c, std::ostream* os) { *os << c.what; }
 
 std::string good() { return fixture::bmp8(3, 2, grey(4), {{1, 2, 3}, {3, 2, 1}}); }
 std::string with32(size_t at, uint32_t v, std::string bytes = good()) {

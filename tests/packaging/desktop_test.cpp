@@ -9,6 +9,7 @@
 
 #include "packaging/packaging_support.h"
 #include "platform/xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ const std::vector<std::string> desktopVariables = {"XDG_CURRENT_DESKTOP", "DESKT
 
 TEST(DesktopIntegration, AnIssueHasItsTypeAndADoubleClickOpensItInTheReader) {
     for (const char* tool : {"xdg-mime", "xdg-open", "mimetype", "update-mime-database", "update-desktop-database"})
-        if (packaging::onPath(tool).empty()) GTEST_SKIP() << tool << " is not installed (./build.sh test installs it)";
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        REQUIRE_TOOL(tool);
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     if (!packaging::issueBuilt()) GTEST_SKIP() << "this build makes no sample issue";
     const tDesktopInstall install;
     ASSERT_EQ(install.result.status, 0) << install.result.out << install.result.err;
@@ -100,7 +101,7 @@ TEST(DesktopIntegration, AnIssueHasItsTypeAndADoubleClickOpensItInTheReader) {
 }
 
 TEST(DesktopIntegration, TheAppStreamMetadataValidates) {
-    if (packaging::onPath("appstreamcli").empty()) GTEST_SKIP() << "appstreamcli is not installed (package appstream)";
+    REQUIRE_TOOL("appstreamcli");
     const packaging::tInstall install("/usr");
     ASSERT_EQ(install.result.status, 0) << install.result.err;
     const std::string file = install.at("share/metainfo/org.ferravox.kelmo.metainfo.xml");

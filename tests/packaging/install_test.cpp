@@ -13,6 +13,7 @@
 
 #include "packaging/packaging_support.h"
 #include "platform/png_file.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -202,8 +203,8 @@ TEST(InstalledIssueLog, NeverGoesIntoTheInstalledIssuesFolder) {
 }
 
 TEST(DesktopEntryFile, PassesDesktopFileValidate) {
+    REQUIRE_TOOL("desktop-file-validate");
     const std::string validate = packaging::onPath("desktop-file-validate");
-    if (validate.empty()) GTEST_SKIP() << "desktop-file-validate is not installed (Debian package desktop-file-utils)";
     const tInstall install("/usr");
     ASSERT_EQ(install.result.status, 0) << install.result.err;
     const process::tResult r = process::run({validate, install.at("share/applications/kelmo.desktop")});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "packaging/packaging_support.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::set<std::string> optionsIn(const std::string& help) {
 std::string toolBinary(const std::string& tool) { return std::string(KELMO_BUILD_DIR) + "/tools/" + tool + "/" + tool; }
 
 TEST(ManPages, LintCleanWithGroffWarningsOn) {
-    if (groff().empty()) GTEST_SKIP() << "groff is not installed (Debian package groff-base)";
+    REQUIRE_TOOL("groff");
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(manDir)) {
         if (entry.path().extension() != ".1") continue;
@@ -92,7 +93,7 @@ TEST(ManPages, EveryProgramHasOneUnderItsName) {
 // Every option that a tool's --help names is in its page, and for kelmodat
 // every subcommand with the options of its own --help.
 TEST(ManPages, ToolPagesDocumentEveryOptionTheirHelpNames) {
-    if (groff().empty()) GTEST_SKIP() << "groff is not installed (Debian package groff-base)";
+    REQUIRE_TOOL("groff");
     for (const std::string& tool : packaging::toolNames()) {
         SCOPED_TRACE(tool);
         const process::tResult help = process::run({toolBinary(tool), "--help"});
@@ -124,7 +125,7 @@ TEST(ManPages, ToolPagesDocumentEveryOptionTheirHelpNames) {
 // The reader's page: every switch of its usage text, the headless variables
 // of the README, the files, the exit statuses and the keys.
 TEST(ManPages, TheReaderPageDocumentsSwitchesVariablesFilesStatusesAndKeys) {
-    if (groff().empty()) GTEST_SKIP() << "groff is not installed (Debian package groff-base)";
+    REQUIRE_TOOL("groff");
     const std::string page = rendered("kelmo");
     const process::tResult usage = process::run({KELMO_BINARY, "/?"});
     ASSERT_EQ(usage.status, 0);
@@ -159,8 +160,8 @@ TEST(ManPages, TheReaderPageDocumentsSwitchesVariablesFilesStatusesAndKeys) {
 
 // What cmake --install puts in share/man/man1 is the source page, compressed.
 TEST(ManPages, InstalledCompressedAsWritten) {
+    REQUIRE_TOOL("gzip");
     const std::string gzip = packaging::onPath("gzip");
-    if (gzip.empty()) GTEST_SKIP() << "gzip is not installed";
     const packaging::tInstall install;
     ASSERT_EQ(install.result.status, 0) << install.result.err;
     for (const std::string& name : programs()) {

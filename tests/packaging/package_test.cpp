@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "packaging/packaging_support.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ protected:
 #ifdef KELMO_SANITIZE
         GTEST_SKIP() << "the packages are built from the sources with Debian's flags; the plain build's run tests them";
 #endif
-        if (packaging::onPath("dpkg-buildpackage").empty() || packaging::onPath("dh").empty())
-            GTEST_SKIP() << "dpkg-dev and debhelper are not installed (./build.sh test installs them)";
+        REQUIRE_TOOL("dpkg-buildpackage");
+        REQUIRE_TOOL("dh");
         debs = &packaging::debianPackages();
         ASSERT_TRUE(debs->ok) << debs->log;
         arch = trimmed(process::run({"dpkg", "--print-architecture"}).out);
@@ -188,8 +189,8 @@ TEST_F(Package, SplitTheInstallAndCarryTheCopyright) {
 // lintian --pedantic with its notes: nothing that is not overridden, and
 // every override says why.
 TEST_F(Package, LintianPedanticHasNothingToSay) {
+    REQUIRE_TOOL("lintian");
     const std::string lintian = packaging::onPath("lintian");
-    if (lintian.empty()) GTEST_SKIP() << "lintian is not installed (./build.sh test installs it)";
     process::tOptions options;
     options.timeoutSeconds = 280;
     const process::tResult r =
@@ -244,7 +245,7 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
 // dpkg's own records.
 TEST_F(Package, InstallRunFromTheDesktopEntryAndPurgeLeaveNothingBehind) {
     const bool root = geteuid() == 0;
-    if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    if (root) REQUIRE_TOOL("/usr/bin/setpriv");
     process::tTempDir target, home, scratch;
     for (const std::string& d : {target.path(), home.path()}) fs::permissions(d, fs::perms(0755));
     fs::permissions(scratch.path(), fs::perms(0777));

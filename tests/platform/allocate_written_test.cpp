@@ -12,16 +12,14 @@
 
 #include "platform/address_sanitizer.h"
 #include "platform/platform.h"
+#include "support/cases.h"
 
 namespace {
 
-struct tWrittenCase {
-    const char* what;
+struct tWrittenCase : testcases::tNamedCase {
     size_t bytes;
     bool large;
 };
-
-void PrintTo(const tWrittenCase& c, std::ostream* os) { *os << c.what; }
 
 class AllocateWritten : public testing::TestWithParam<tWrittenCase> {};
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "issue_dir.h"
 #include "platform/headless/headless.h"
+#include "support/cases.h"
 #include "support/process.h"
 
 namespace {
@@ -89,14 +89,11 @@ TEST(HeadlessProgram, MemoryCommandAppendsTheHeapInUseAndThePeak) {
     EXPECT_FALSE(lines >> heapWord);
 }
 
-struct tStartCase {
-    std::string what;
+struct tStartCase : testcases::tNamedCase {
     std::string script;                  // written to s.txt when not empty
     std::map<std::string, std::string> env;
     std::string err;                     // with DIR for the folder
 };
-
-void PrintTo(const tStartCase& c, std::ostream* os) { *os << c.what; }
 
 class HeadlessProgramStart : public testing::TestWithParam<tStartCase> {};
 
@@ -132,18 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HeadlessProgram, TerminationSignalClosesTheReaderProperly) {
     tIssueDir dir;
     dir.write("s.txt", "wait 3600000\n");
-    testchild::tChild child({KELMO_BINARY, "/nosound"}, dir.path(),
-                            {{"KELMO_PLATFORM", "headless"}, {"KELMO_SCRIPT", dir.file("s.txt")}},
-                            {"KELMO_TIME", "KELMO_AUDIO_OUT"});
-    ASSERT_TRUE(child.started());
     // The log appears once the program has started up, long after the
-    // signal handlers are in place.
-    for (int i = 0; i < 2000 && !dir.exists("kelmo.log"); ++i) usleep(5000);
-    ASSERT_TRUE(dir.exists("kelmo.log"));
-    child.signal(SIGTERM);
-    ASSERT_TRUE(child.wait(20000));
-    EXPECT_EQ(child.status(), 0);
-    EXPECT_TRUE(endsWith(child.out(), farewell)) << child.out();
+    // signal handlers are in place: the signal is sent then.
+    process::tJob job{.argv = {KELMO_BINARY, "/nosound"},
+                      .cwd = dir.path(),
+                      .env = {{"KELMO_PLATFORM", "headless"}, {"KELMO_SCRIPT", dir.file("s.txt")}},
+                      .unset = {"KELMO_TIME", "KELMO_AUDIO_OUT"},
+                      .readerEnvFromJob = false,
+                      .timeoutMs = 60000,
+                      .signal = SIGTERM,
+                      .signalWhenFile = "kelmo.log"};
+    const process::tResult o = process::runOne(job);
+    ASSERT_TRUE(o.signalled) << "no log appeared: " << o.err;
+    ASSERT_NE(o.status, 124) << "the signal did not end the run";
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(endsWith(o.out, farewell)) << o.out;
     EXPECT_FALSE(dir.exists("kelmo.log"));
 }
 

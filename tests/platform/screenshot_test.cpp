@@ -15,14 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "headless_input.h"
 #include "issue_dir.h"
 #include "platform/headless/headless.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
+#include "support/cases.h"
 #include "support/process.h"
+#include "support/window_shot.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -67,8 +69,7 @@ std::vector<std::string> screenshotsIn(const std::string& folder) {
 
 // ---- the folder ----
 
-struct tFolderCase {
-    const char* what;
+struct tFolderCase : testcases::tNamedCase {
     // In the test's folder T: folders to make, and user-dirs.dirs below
     // T/home/.config ("" for none). "T" in any value stands for the folder.
     std::vector<std::string> folders;
@@ -76,8 +77,6 @@ struct tFolderCase {
     std::optional<std::string> home, pictures, configHome;
     std::string expected;
 };
-
-void PrintTo(const tFolderCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotFolder : public testing::TestWithParam<tFolderCase> {};
 
@@ -282,13 +281,10 @@ TEST_F(ScreenshotKey, NeverReachesTheReader) {
 
 // ---- the real reader ----
 
-struct tRunCase {
-    const char* what;
+struct tRunCase : testcases::tNamedCase {
     std::vector<std::string> args;
     int width, height;
 };
-
-void PrintTo(const tRunCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotRun : public testing::TestWithParam<tRunCase> {};
 
@@ -357,7 +353,7 @@ TEST(ScreenshotRunRefused, IsOneLineOnStandardErrorAndTheRunGoesOn) {
 // F12 in a real window on a private X server: a PNG of the mode's size in the
 // home folder, equal to what the window shows (no window manager scales it).
 TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     xtest::tXvfb server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     tIssueDir dir;
@@ -369,19 +365,20 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     // X11 and Mesa keep one-off allocations to the end; the headless runs check the reader's own.
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    testchild::tChild kelmo({KELMO_BINARY, "/640", "/nosound"}, dir.path(), env,
+    process::tChild kelmo({KELMO_BINARY, "/640", "/nosound"}, dir.path(), env,
                             {"KELMO_PLATFORM", "KELMO_SCRIPT", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_PICTURES_DIR"});
     ASSERT_TRUE(kelmo.started());
-    int status = 0;
-    std::istringstream found(
-        testchild::capture({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, server.env(), 20000, status));
+    std::istringstream found(server.client({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000).out);
     std::string window;
     found >> window;
     ASSERT_FALSE(window.empty()) << kelmo.out() << kelmo.err();
     // The menu settles: two pictures of the window a moment apart agree.
     auto picture = [&](std::vector<uint8_t>& rgb, int& w, int& h) {
-        testchild::capture({"import", "-window", window, home.file("window.png")}, server.env(), 15000, status);
-        return platform::readPngRgb(home.file("window.png"), w, h, rgb);
+        const windowshot::tPicture p = windowshot::take(server.env(), window, home.file("window.png"));
+        w = p.w;
+        h = p.h;
+        rgb = p.rgb;
+        return p.ok();
     };
     std::vector<uint8_t> before, now;
     int w = 0, h = 0;
@@ -390,8 +387,8 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
         if (picture(now, w, h) && now == before && !now.empty()) break;
         before = now;
     }
-    testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
-    testchild::capture({"xdotool", "key", "F12"}, server.env(), 15000, status);
+    server.client({"xdotool", "windowfocus", "--sync", window});
+    server.client({"xdotool", "key", "F12"});
     std::vector<std::string> shots;
     for (int i = 0; i < 600 && shots.empty(); ++i) {
         usleep(100000);
@@ -424,7 +421,7 @@ TEST(ScreenshotWindow, F12SavesTheWindowsPictureAtTheModesSize) {
         }
     EXPECT_EQ(off, 0) << "rows " << top << " to " << bottom;
 
-    testchild::capture({"xdotool", "key", "alt+x"}, server.env(), 15000, status);
+    server.client({"xdotool", "key", "alt+x"});
     ASSERT_TRUE(kelmo.wait(20000));
     EXPECT_EQ(kelmo.status(), 0) << kelmo.err();
     EXPECT_EQ(screenshotsIn(home.path()).size(), 1u) << "F12 went to nothing else";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/window/sdl_keys.h"
+#include "support/cases.h"
 
 namespace {
 
@@ -19,14 +20,11 @@ constexpr int32_t kEnter = 13, kEsc = 27, kBackspace = 8, kTab = 9;
 constexpr uint16_t none = 0, lshift = 0x0001, lctrl = 0x0040, lalt = 0x0100, ralt = 0x0200, num = 0x1000,
                    mode = 0x4000;
 
-struct tCase {
-    const char* what;
+struct tCase : testcases::tNamedCase {
     int32_t key;
     uint16_t mods;
     int keyCode;  // charCode + 256 x scanCode, or -1 for no key of its own
 };
-
-void PrintTo(const tCase& c, std::ostream* os) { *os << c.what; }
 
 class SdlKeys : public testing::TestWithParam<tCase> {};
 

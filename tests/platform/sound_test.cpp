@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "platform/sound.h"
 #include "platform/sound_support.h"
+#include "support/cases.h"
 #include "support/fixtures.h"
 
 using namespace soundtest;
@@ -65,12 +66,10 @@ TEST_F(SoundKit, SetupDefaultsAreTheKitsOwn) {
     EXPECT_EQ(r, (std::vector<int32_t>{0, 1, 44100, 1, 1, 1, 100, 100, 0, 0, 0, 8192, 0}));
 }
 
-struct tLoadCase {
-    const char* what;
+struct tLoadCase : testcases::tNamedCase {
     std::string bytes;
     int result;
 };
-void PrintTo(const tLoadCase& c, std::ostream* os) { *os << c.what; }
 
 class ModuleLoad : public SoundKit, public testing::WithParamInterface<tLoadCase> {};
 
@@ -214,12 +213,10 @@ TEST_F(SoundKit, FreesAModuleThatStillPlaysSafely) {
 
 // ---- the headless output file ----
 
-struct tClockCase {
-    const char* what;
+struct tClockCase : testcases::tNamedCase {
     int32_t rate;
     std::vector<uint32_t> steps;  // milliseconds, in order
 };
-void PrintTo(const tClockCase& c, std::ostream* os) { *os << c.what; }
 
 class HeadlessOutput : public SoundKit, public testing::WithParamInterface<tClockCase> {};
 
@@ -309,8 +306,7 @@ TEST_F(SoundKit, HasNoDeviceForAMixingRateOutOfRange) {
 
 // ---- the set-up screen ----
 
-struct tSetupCase {
-    const char* what;
+struct tSetupCase : testcases::tNamedCase {
     bool environment;   // IMSSETUP present
     int32_t field0;
     int32_t field1;
@@ -319,7 +315,6 @@ struct tSetupCase {
     bool hangUp;        // the terminal goes away after the typing
     bool ready;
 };
-void PrintTo(const tSetupCase& c, std::ostream* os) { *os << c.what; }
 
 class SetupScreen : public SoundKit, public testing::WithParamInterface<tSetupCase> {
 protected:
@@ -385,11 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
 // What may follow at once on a load, while the library may still be reading
 // the module: each ends with nothing leaked or touched after it was freed
 // (the sanitizer build sees to that) and the kit in a usable state.
-struct tRightAfterLoadCase {
-    const char* what;
+struct tRightAfterLoadCase : testcases::tNamedCase {
     void (*after)(tSoundModule& module, tSoundPlayer& player);
 };
-void PrintTo(const tRightAfterLoadCase& c, std::ostream* os) { *os << c.what; }
 
 class RightAfterLoad : public SoundKit, public testing::WithParamInterface<tRightAfterLoadCase> {};
 

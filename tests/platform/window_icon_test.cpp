@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "support/process.h"
 #include "issue_dir.h"
 #include "platform/png_file.h"
 #include "platform/window/window_icon.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::vector<unsigned long> cardinals(const std::string& text) {
 }
 
 TEST(WindowIcon, IsTheDesktopsIconPixelForPixel) {
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(platform::windowIconRgba(w, h, rgba));
@@ -53,17 +54,15 @@ TEST(WindowIcon, IsTheDesktopsIconPixelForPixel) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
     env["SDL_AUDIODRIVER"] = "dummy";
-    testchild::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), env,
+    process::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), env,
                             {"KELMO_PLATFORM", "KELMO_SCRIPT", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     ASSERT_TRUE(kelmo.started());
-    int status = 0;
-    std::istringstream found(
-        testchild::capture({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, server.env(), 20000, status));
+    std::istringstream found(server.client({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000).out);
     std::string window;
     found >> window;
     ASSERT_FALSE(window.empty()) << "no window; the reader said: " << kelmo.out() << kelmo.err();
     const std::vector<unsigned long> icon =
-        cardinals(testchild::capture({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}, server.env(), 15000, status));
+        cardinals(server.client({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}).out);
     ASSERT_EQ(icon.size(), 2u + 64 * 64) << "width, height and the pixels";
     EXPECT_EQ(icon[0], 64u);
     EXPECT_EQ(icon[1], 64u);
@@ -75,8 +74,8 @@ TEST(WindowIcon, IsTheDesktopsIconPixelForPixel) {
         same += icon[2 + i] == argb;
     }
     EXPECT_EQ(same, 64 * 64);
-    testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
-    testchild::capture({"xdotool", "key", "alt+x"}, server.env(), 15000, status);
+    server.client({"xdotool", "windowfocus", "--sync", window});
+    server.client({"xdotool", "key", "alt+x"});
     ASSERT_TRUE(kelmo.wait(20000)) << "the reader did not end";
     EXPECT_EQ(kelmo.status(), 0) << kelmo.err();
 }

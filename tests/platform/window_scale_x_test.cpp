@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "issue_dir.h"
-#include "platform/headless/headless.h"
 #include "platform/window_scale.h"
+#include "support/process.h"
+#include "support/window_shot.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -22,26 +23,15 @@ using platformtest::tIssueDir;
 const std::vector<std::string> foreignSettings = {"KELMO_PLATFORM", "KELMO_SCRIPT", "KELMO_TIME", "SDL_VIDEODRIVER",
                                                   "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DISPLAY"};
 
-struct tPicture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    uint16_t at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * w + x) * 3;
-        return static_cast<uint16_t>((rgb[i] >> 3) << 11 | (rgb[i + 1] >> 2) << 5 | rgb[i + 2] >> 3);
-    }
-};
+using windowshot::tPicture;
 
 class ScaledWindow : public testing::Test {
 protected:
     std::string x(const std::vector<std::string>& argv) {
-        int status = 0;
-        return testchild::capture(argv, server->env(), 15000, status);
+        return server->client(argv).out;
     }
     tPicture shot(const std::string& what, const std::string& path) {
-        x({"import", "-window", what, path});
-        tPicture p;
-        if (!platform::headless::readPng(path, p.w, p.h, p.rgb)) p = {};
-        return p;
+        return windowshot::take(server->env(), what, path);
     }
     std::unique_ptr<xtest::tXvfb> server;
 };
@@ -97,13 +87,13 @@ TEST_F(ScaledWindow, LargerFullScreenAndSmallerShowTheFrameByTheRule) {
     // rule itself is the same code as in the normal build, which runs this.
     GTEST_SKIP() << "not under the sanitizers";
 #endif
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     server = std::make_unique<xtest::tXvfb>();
     ASSERT_TRUE(server->ok()) << "Xvfb did not start";
-    if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox is not installed";
+    REQUIRE_TOOL("/usr/bin/openbox");
     tIssueDir dir;
     // A window manager, without which there is no full screen to ask for.
-    testchild::tChild manager({"/usr/bin/openbox"}, dir.path(), server->env(), {});
+    process::tChild manager({"/usr/bin/openbox"}, dir.path(), server->env(), {});
     ASSERT_TRUE(manager.started());
     bool managed = false;
     for (int i = 0; i < 600 && !managed; ++i) {
@@ -115,7 +105,7 @@ TEST_F(ScaledWindow, LargerFullScreenAndSmallerShowTheFrameByTheRule) {
     env["XDG_STATE_HOME"] = dir.file("state");
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    testchild::tChild kelmo({KELMO_BINARY, "/640", "/nosound"}, dir.path(), env, foreignSettings);
+    process::tChild kelmo({KELMO_BINARY, "/640", "/nosound"}, dir.path(), env, foreignSettings);
     ASSERT_TRUE(kelmo.started());
     std::istringstream found(x({"xdotool", "search", "--sync", "--name", "^Kelmo$"}));
     std::string window;

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "issue_dir.h"
 #include "platform/headless/headless.h"
+#include "support/cases.h"
 #include "support/process.h"
+#include "support/window_shot.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -45,30 +47,26 @@ bool hasPictures(const tIssueDir& dir) { return std::filesystem::file_size(dir.f
 
 enum class tClose { altX, closeButton, interrupt };
 
-struct tWindowCase {
-    const char* what;
+struct tWindowCase : testcases::tNamedCase {
     std::vector<std::string> args;
     int width, height;
     tClose close;
 };
 
-void PrintTo(const tWindowCase& c, std::ostream* os) { *os << c.what; }
-
 class RealWindow : public testing::TestWithParam<tWindowCase> {
 protected:
     // Runs a short X client against the server; its standard output.
     std::string x(const std::vector<std::string>& argv, int timeoutMs = 15000) {
-        int status = 0;
-        std::string out = testchild::capture(argv, server->env(), timeoutMs, status);
-        lastStatus = status;
-        return out;
+        const process::tResult r = server->client(argv, timeoutMs);
+        lastStatus = r.status;
+        return r.out;
     }
     // A picture of the window, as RGB triples; empty when it failed.
     std::vector<uint8_t> screenshot(const std::string& window, const std::string& path, int& w, int& h) {
-        x({"import", "-window", window, path});
-        std::vector<uint8_t> rgb;
-        if (!platform::headless::readPng(path, w, h, rgb)) rgb.clear();
-        return rgb;
+        windowshot::tPicture p = windowshot::take(server->env(), window, path);
+        w = p.w;
+        h = p.h;
+        return p.rgb;
     }
 
     std::unique_ptr<xtest::tXvfb> server;
@@ -77,13 +75,13 @@ protected:
 
 TEST_P(RealWindow, HasTheModesSizeAndClosesThroughTheReadersOwnShutDown) {
     const tWindowCase& c = GetParam();
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     server = std::make_unique<xtest::tXvfb>();
     ASSERT_TRUE(server->ok()) << "Xvfb did not start";
     tIssueDir dir;
     std::vector<std::string> argv = {KELMO_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    testchild::tChild kelmo(argv, dir.path(), windowedEnv(server->env()), foreignSettings);
+    process::tChild kelmo(argv, dir.path(), windowedEnv(server->env()), foreignSettings);
     ASSERT_TRUE(kelmo.started());
 
     std::istringstream found(x({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000));
@@ -178,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, RealWindow,
 // start-up on, and heard on the device (SDL's disk driver, which writes what
 // it is given to a file as 16-bit stereo).
 TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     const std::filesystem::path module = std::filesystem::path(KELMO_MAGAZINE_DIR) / "kelmo#1.it";
     if (!std::filesystem::exists(module)) GTEST_SKIP() << "the sample issue's music is not built";
     xtest::tXvfb server;
@@ -188,11 +186,9 @@ TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
     std::map<std::string, std::string> env = windowedEnv(server.env());
     env["SDL_AUDIODRIVER"] = "disk";
     env["SDL_DISKAUDIOFILE"] = dir.file("audio.raw");
-    testchild::tChild kelmo({KELMO_BINARY}, dir.path(), env, foreignSettings);
+    process::tChild kelmo({KELMO_BINARY}, dir.path(), env, foreignSettings);
     ASSERT_TRUE(kelmo.started());
-    int status = 0;
-    std::istringstream found(testchild::capture({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, server.env(),
-                                                20000, status));
+    std::istringstream found(server.client({"xdotool", "search", "--sync", "--name", "^Kelmo$"}, 20000).out);
     std::string window;
     found >> window;
     ASSERT_FALSE(window.empty()) << "no window; the reader said: " << kelmo.out() << kelmo.err();
@@ -213,8 +209,8 @@ TEST(RealWindowMusic, IsHeardOnceTheMenuIsUp) {
     }
     EXPECT_GT(rms, 0.01) << "the device was given silence";
     for (int i = 0; i < 20 && kelmo.running(); ++i) {
-        testchild::capture({"xdotool", "windowfocus", "--sync", window}, server.env(), 15000, status);
-        testchild::capture({"xdotool", "key", "alt+x"}, server.env(), 15000, status);
+        server.client({"xdotool", "windowfocus", "--sync", window});
+        server.client({"xdotool", "key", "alt+x"});
         if (kelmo.wait(3000)) break;
     }
     ASSERT_TRUE(kelmo.wait(20000)) << "the reader did not end";
@@ -236,7 +232,7 @@ TEST(NoDisplay, IsTheFailedModeSwitchAndKeepsTheLog) {
 
 TEST(NoDisplay, DriverWithoutAMonitorCountsWhenAskedForByName) {
     tIssueDir dir;
-    testchild::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), windowedEnv({{"SDL_VIDEODRIVER", "offscreen"}}),
+    process::tChild kelmo({KELMO_BINARY, "/nosound"}, dir.path(), windowedEnv({{"SDL_VIDEODRIVER", "offscreen"}}),
                             foreignSettings);
     ASSERT_TRUE(kelmo.started());
     // Once the mode is set the window exists; then the reader is asked to end.

@@ -8,11 +8,12 @@
 
 #include "platform/backend.h"
 #include "xserver.h"
+#include "support/required_tool.h"
 
 namespace {
 
 TEST(WindowXErrors, AProtocolErrorDoesNotEndTheProgram) {
-    if (!xtest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    REQUIRE_TOOL("/usr/bin/Xvfb");
     xtest::tXvfb server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     EXPECT_EXIT(

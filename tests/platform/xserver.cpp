@@ -2,58 +2,41 @@
 #include "xserver.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 
 namespace xtest {
 
-bool haveXvfb() { return access("/usr/bin/Xvfb", X_OK) == 0; }
-
 tXvfb::tXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-              "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
+    // Xvfb writes the number of the display it took to its standard output
+    // once it is ready.
+    server = std::make_unique<process::tChild>(
+        process::tJob{.argv = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                               "-noreset"},
+                      .readerEnvFromJob = false});
+    if (!server->started()) return;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string out;
+    while (out.find('\n') == std::string::npos && server->running() && std::chrono::steady_clock::now() < giveUp) {
+        usleep(5000);
+        out = server->out();
     }
-    close(fds[1]);
-    // Xvfb writes the number of the display it took once it is ready.
-    std::string number;
-    pollfd p = {fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) name = ":" + number;
+    if (out.find('\n') != std::string::npos && out.find('\n') > 0) name = ":" + out.substr(0, out.find('\n'));
 }
 
 tXvfb::~tXvfb() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    if (!server || !server->started()) return;
+    // Asked first, so that it removes its socket and lock file.
+    server->signal(SIGTERM);
+    if (!server->wait(2000)) server->kill();
+    server->wait(20000);
+}
+
+process::tResult tXvfb::client(const std::vector<std::string>& argv, int timeoutMs) const {
+    return process::run(argv, {.env = env(), .timeoutSeconds = (timeoutMs + 999) / 1000});
 }
 
 namespace {

@@ -4,7 +4,11 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "support/process.h"
 
 namespace xtest {
 
@@ -22,13 +26,14 @@ public:
     const std::string& display() const { return name; }
     // The environment for a client of this server.
     std::map<std::string, std::string> env() const { return {{"DISPLAY", name}}; }
+    // Runs a short X client (xdotool, xprop, import) against this server to
+    // its end; killed after timeoutMs, status 124.
+    process::tResult client(const std::vector<std::string>& argv, int timeoutMs = 15000) const;
 
 private:
-    pid_t pid = -1;
+    std::unique_ptr<process::tChild> server;
     std::string name;
 };
-
-bool haveXvfb();
 
 // Asks the window to close as a window manager's close button does
 // (WM_DELETE_WINDOW); false when the request could not be sent.

@@ -431,11 +431,12 @@ TEST_F(tKelmoart, TheReaderLoadsEveryFontPictureAndCursorAsMade) {
     members.push_back({"PROBE", "probe"});
     fixture::tArchive archive(members);
     {
-        // Without the archive walk in the build there is nothing to read the members with.
+        // The members are read back through the archive walk.
         cArchiveStream probe("PROBE");
         char bytes[5] = {};
         probe.read(bytes, 5);
-        if (probe.status != 0 || std::string(bytes, 5) != "probe") GTEST_SKIP() << "archive members cannot be read yet";
+        ASSERT_EQ(probe.status, 0) << "archive members cannot be read";
+        ASSERT_EQ(std::string(bytes, 5), "probe");
     }
 
     loadFonts();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/required_tool.h"
 
 #ifdef KELMODAT_BINARY
 
@@ -17,7 +18,7 @@ TEST(KelmodatLibraries, LoadsNeitherSdlNorTheModuleLibrary) {
     // The sanitizers' link keeps every library it is given (--no-as-needed).
     GTEST_SKIP() << "sanitizer build";
 #endif
-    if (access("/usr/bin/ldd", X_OK) != 0) GTEST_SKIP() << "no ldd";
+    REQUIRE_TOOL("/usr/bin/ldd");
     const process::tResult r = process::run({"/usr/bin/ldd", KELMODAT_BINARY}, {});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.out.find("libpng"), std::string::npos) << r.out;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "faults/runner.h"
 #include "platform/address_sanitizer.h"
 #include "support/fixtures.h"
 #include "support/process.h"
@@ -251,10 +250,10 @@ TEST(KelmodatVerify, MembersLargerThanTheReaderDecodesAreNotDecoded) {
     }
     // The page is gone from this process before the check is forked from it:
     // the check's peak counts what its parent held then.
-    faults::tJob job;
+    process::tJob job;
     job.argv = {KELMODAT_BINARY, "verify", dir.file("kelmo.dat")};
     job.cwd = dir.path();
-    const faults::tOutcome o = faults::runOne(job);
+    const process::tResult o = process::runOne(job);
     EXPECT_EQ(o.status, 1) << o.out << o.err;
     EXPECT_NE(o.out.find("error: ARTICLES\\editor.htm: page of 41943"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("error: IMAGES\\desktop.bmp: member of 2116001078 bytes"), std::string::npos) << o.out;

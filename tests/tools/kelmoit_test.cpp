@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sound.h"
+#include "support/cases.h"
 #include "support/process.h"
 #include "tools/kelmoit/itwriter.h"
 #include "tools/kelmoit/songs.h"
@@ -41,14 +42,12 @@ std::string slurp(const std::string& path) {
 
 // ---- pattern packing ----
 
-struct tPackCase {
-    const char* what;
+struct tPackCase : testcases::tNamedCase {
     int rows;
     int channels;
     std::vector<std::pair<std::pair<int, int>, tCell>> cells;  // (row, channel), cell
     std::string packed;
 };
-void PrintTo(const tPackCase& c, std::ostream* os) { *os << c.what; }
 
 tCell note(int n, int instrument = 0, int volume = -1) {
     tCell c;
@@ -302,14 +301,12 @@ TEST(Songs, DifferInTempoAndKey) {
 
 // ---- the program ----
 
-struct tCommandCase {
-    const char* what;
+struct tCommandCase : testcases::tNamedCase {
     std::vector<std::string> args;
     int status;
     std::string outStart;  // what standard output starts with
     std::string err;       // standard error
 };
-void PrintTo(const tCommandCase& c, std::ostream* os) { *os << c.what; }
 
 class Command : public testing::TestWithParam<tCommandCase> {};
 

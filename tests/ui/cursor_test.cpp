@@ -13,6 +13,7 @@
 #include "graphics/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "support/cases.h"
 #include "support/fatal.h"
 #include "support/fixtures.h"
 #include "ui/cursor.h"
@@ -191,12 +192,10 @@ TEST_F(Pointer, MouseIsHeldInsideTheScreen) {
     EXPECT_EQ(differing(), 2);  // only the picture's last row and columns fit
 }
 
-struct tEdgeCase {
-    const char* what;
+struct tEdgeCase : testcases::tNamedCase {
     int x, y;
     int16_t offsetX, offsetY, width, height;
 };
-void PrintTo(const tEdgeCase& c, std::ostream* os) { *os << c.what; }
 
 class PointerAtTheEdge : public Pointer, public testing::WithParamInterface<tEdgeCase> {
 protected:
@@ -274,14 +273,12 @@ TEST_F(PointerSets, WithinOneSetTheFirstLoadedWins) {
 
 // ---- reading .cur members ----
 
-struct tFileCase {
-    const char* what;
+struct tFileCase : testcases::tNamedCase {
     std::string bytes;
     bool refused;
     int16_t width = 0, height = 0;
     int32_t imageCount = 0;
 };
-void PrintTo(const tFileCase& c, std::ostream* os) { *os << c.what; }
 
 std::string curOf(int16_t w, int16_t h, int32_t images, size_t pixels) {
     std::vector<uint16_t> p(pixels);

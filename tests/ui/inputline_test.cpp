@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/font.h"
+#include "support/cases.h"
 #include "ui/constants.h"
 #include "ui/inputline.h"
 #include "ui_support.h"
@@ -14,15 +15,13 @@ namespace {
 
 using namespace uitest;
 
-struct tEditCase {
-    std::string what;
+struct tEditCase : testcases::tNamedCase {
     std::string before;           // set with setText: the caret at its end
     std::vector<uint16_t> keys;
     std::string after;
     int32_t caret;
     int passedOn;                 // keys the field left for the view behind it
 };
-void PrintTo(const tEditCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<uint16_t> typed(const std::string& text) {
     std::vector<uint16_t> keys;

@@ -37,6 +37,18 @@ from reader import (SIZES, Native, canvas_rgb, first_difference, read_png_rgb, r
 failures = []
 
 
+def missing_browser(path, package):
+    """A browser that is not there: the test fails under CI (CI=true), where
+    ./build.sh installs it, and is skipped elsewhere; either way it says
+    which package brings it."""
+    text = "missing %s: install the Debian package %s" % (path, package)
+    if os.environ.get("CI") in ("true", "1"):
+        print(text + " (CI=true)")
+        return 1
+    print("skipped: " + text)
+    return 77
+
+
 def check(condition, what):
     if condition:
         print("ok:", what)
@@ -380,8 +392,7 @@ def case_firefox(opts):
     """Firefox too: the main menu and a section, scripted, equal the native
     snapshots."""
     if not os.access(browser.FIREFOX, os.X_OK):
-        print("skipped: no %s" % browser.FIREFOX)
-        return 77
+        return missing_browser(browser.FIREFOX, "firefox-esr")
     mode = 800
     L = layout(mode)
     script = "wait 1000\nmove %d %d\nsnap menu.png\nmove %d %d\nclick left\nwait 200\nsnap section.png\n" % (
@@ -547,8 +558,7 @@ def main():
         print("skipped: no web reader in %s (./build.sh web writes it)" % opts.site)
         return 77
     if not os.access(browser.CHROMIUM, os.X_OK):
-        print("skipped: no %s" % browser.CHROMIUM)
-        return 77
+        return missing_browser(browser.CHROMIUM, "chromium")
     if opts.case == "scripted":
         case_scripted(opts, opts.mode)
     elif opts.case == "touch":
@@ -556,8 +566,9 @@ def main():
     elif opts.case == "keys":
         case_keys(opts)
     elif opts.case == "firefox":
-        if case_firefox(opts) == 77:
-            return 77
+        missing = case_firefox(opts)
+        if missing:
+            return missing
     elif opts.case == "badinput":
         case_badinput(opts)
     elif opts.case == "music":
