@@ -95,12 +95,4 @@ uint32_t clockMs();
 // The time of day.
 void timeOfDay(int& hours, int& minutes, int& seconds);
 
-// ---- time listeners ----
-// Called with the new millisecond count whenever the headless backend's virtual
-// clock advances (the headless audio renders in step with it). The SDL2
-// backend never calls them. At most 4 listeners.
-using tTimeListener = void (*)(uint32_t nowMs);
-void addTimeListener(tTimeListener listener);
-void removeTimeListener(tTimeListener listener);
-
 }  // namespace platform
