@@ -25,7 +25,7 @@ void init();
 // their own and give them back when freed. (Left to itself, glibc raises that
 // limit each time such a block is freed; pictures then settle in the heap,
 // which a long run leaves larger than it needs.) The heap grows and shrinks
-// by a megabyte at a time. All threads share one arena.
+// by a megabyte at a time.
 void tuneAllocator();
 // A block of count elements of `size` bytes that is about to be written all
 // over (a frame, a picture), its pages mapped in one go instead of one fault
