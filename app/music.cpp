@@ -8,8 +8,8 @@
 
 #include "app/startup.h"
 #include "core/log.h"
-#include "platform/sound.h"
-#include "platform/sound_reasons.h"
+#include "platform/sound/reasons.h"
+#include "platform/sound/sound.h"
 
 bool soundOff = false;
 cMusicPlayer* currentPlayer = nullptr;
@@ -21,8 +21,6 @@ void startSound(bool noSound) {
     soundOff = noSound;
     // With /nosound the kit is never touched, so /soundsetup does nothing.
     if (noSound) return;
-    // A module may still be being read when a report ends the run.
-    setExitHook(platform::soundSettle);
     platform::soundSetupDefaults(soundSetupRecord);
     soundSetupRecord[11] = 65536;
     soundSetupRecord[12] = 61440;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -242,7 +243,8 @@ void startUpToLoadingScreen() {
     const char* archive = issueArchive.c_str();
     archiveFile = isRegularFile(archive) ? new cFileStream(archive, "rb") : nullptr;
     if (!archiveFile || archiveFile->status != 0) {
-        if (!issueNamed && !exists(issueArchive)) setExitHook(sayHowToNameAnIssue);
+        // Said after the report, on the way out.
+        if (!issueNamed && !exists(issueArchive)) std::atexit(sayHowToNameAnIssue);
         reportFatal("Unable to open file `kelmo.dat'");
     }
     logLine("kelmo.dat opened");

@@ -20,6 +20,7 @@
 #include "archive/archive.h"
 #include "archive/lzw.h"
 #include "core/stream.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ BENCHMARK(BM_FindManyPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the reader sets it up.
+    platform::tuneAllocator();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

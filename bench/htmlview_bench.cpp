@@ -29,6 +29,7 @@
 #include "html/htmllink.h"
 #include "html/htmlview.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "support/fixtures.h"
 #include "ui/event.h"
 #include "ui/group.h"
@@ -391,6 +392,8 @@ void summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the reader sets it up.
+    platform::tuneAllocator();
     // --no-summary: the benchmarks alone (for profiling one of them).
     bool wantSummary = true;
     for (int i = 1; i < argc; ++i)

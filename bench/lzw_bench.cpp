@@ -47,6 +47,7 @@
 
 #include "archive/lzw.h"
 #include "core/stream.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
@@ -405,6 +406,8 @@ bool compareProcesses(const std::string& kelmodat, const std::string& data, int 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the reader sets it up.
+    platform::tuneAllocator();
     launcher.start();
     fs::path tree = KELMO_MAGAZINE_TREE;
     int rounds = 3, processRounds = 5, largeFactor = 3;

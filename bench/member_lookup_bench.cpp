@@ -27,6 +27,7 @@
 #include "archive/lzw.h"
 #include "core/stream.h"
 #include "html/htmldocument.h"
+#include "platform/platform.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -118,6 +119,8 @@ void row(const char* label, std::vector<double> v, double scale, const char* uni
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the reader sets it up.
+    platform::tuneAllocator();
     if (argc == 4 && std::string(argv[1]) == "--one") return measure(argv[2], std::atoi(argv[3]));
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");

@@ -35,6 +35,7 @@
 #include "html/htmlfont.h"
 #include "html/htmlview.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "support/fixtures.h"
 #include "ui/group.h"
 #include "ui/scrollbar.h"
@@ -153,6 +154,8 @@ std::string runOne(const std::string& self, const std::string& archive, const ch
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the reader sets it up.
+    platform::tuneAllocator();
     if (argc == 4 && std::strcmp(argv[1], "--one") == 0) return measure(argv[2], argv[3]);
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");

@@ -14,7 +14,6 @@ std::FILE* logHandle = nullptr;
 tFatalHandler fatalHandler = nullptr;
 tReleasePointerHook releasePointerHook = nullptr;
 tLeaveGraphicsHook leaveGraphicsHook = nullptr;
-tExitHook exitHook = nullptr;
 
 // Leaves graphics mode; true when it was on.
 bool leaveGraphics() { return leaveGraphicsHook && leaveGraphicsHook(); }
@@ -26,20 +25,13 @@ void releaseScreen() {
     leaveGraphics();
 }
 
-void beforeExit() {
-    if (exitHook) exitHook();
-}
-
 [[noreturn]] void endProgram() {
-    beforeExit();
     std::fflush(stdout);
     std::exit(-1);
 }
 }  // namespace
 
 void setFatalHandler(tFatalHandler handler) { fatalHandler = handler; }
-
-void setExitHook(tExitHook hook) { exitHook = hook; }
 
 void setReportHooks(tReleasePointerHook releasePointer, tLeaveGraphicsHook leaveGraphics) {
     releasePointerHook = releasePointer;
@@ -93,7 +85,6 @@ void reportWarning(const char* text) { report("Warning", text); }
 void reportFatal(const char* text) {
     if (fatalHandler) {
         releaseScreen();
-        beforeExit();
         fatalHandler(text);
         std::exit(-1);
     }

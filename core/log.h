@@ -29,9 +29,3 @@ void setFatalHandler(tFatalHandler handler);
 using tReleasePointerHook = void (*)();
 using tLeaveGraphicsHook = bool (*)();
 void setReportHooks(tReleasePointerHook releasePointer, tLeaveGraphicsHook leaveGraphics);
-
-// What must be done before a report ends the program (threads of the layers
-// above finished); called on the way out of every report that ends it, also
-// before a fatal handler. None by default.
-using tExitHook = void (*)();
-void setExitHook(tExitHook hook);

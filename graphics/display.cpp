@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "graphics/font.h"
 #include "platform/platform.h"
+#include "platform/written_blocks.h"
 
 uint16_t* screenBuffer = nullptr;
 

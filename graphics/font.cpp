@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive/members.h"
 #include "core/log.h"
 #include "core/object.h"
 #include "graphics/display.h"
+#include "graphics/glyphink.h"
 #include "graphics/sftfile.h"
 
 namespace {
@@ -95,6 +97,14 @@ void walkRuns(const cGlyph* glyph, int16_t height, tRun&& run) {
     }
 }
 
+// The runs of the glyph into `runs` (emptied first).
+void collectRuns(const cGlyph* glyph, int16_t height, std::vector<cInkRun>& runs) {
+    runs.clear();
+    walkRuns(glyph, height, [&](int32_t row, int32_t column, int32_t length) {
+        runs.push_back(cInkRun{static_cast<int16_t>(row), static_cast<int16_t>(column), static_cast<int16_t>(length)});
+    });
+}
+
 }  // namespace
 
 void makeGlyphInk(cFontInk* ink, uint8_t entry) {
@@ -116,6 +126,16 @@ void makeGlyphInk(cFontInk* ink, uint8_t entry) {
     }
     runs.count = static_cast<int32_t>(count);
     runs.glyph = glyph;
+}
+
+const cGlyphInk* looseGlyphInk(const cFont* font, uint8_t code) {
+    const cGlyph* glyph = fontGlyph(font, code);
+    if (!glyph) return nullptr;
+    static std::vector<cInkRun> runs;
+    static cGlyphInk ink;
+    collectRuns(glyph, font->height, runs);
+    ink = cGlyphInk{glyph, runs.data(), static_cast<int32_t>(runs.size())};
+    return &ink;
 }
 
 cFontInk* fontInk(const cFont* font) {
@@ -223,28 +243,14 @@ int32_t textWidth(const char* text, const cFont* font) {
 
 void drawText(int32_t x, int32_t y, const char* text, const cFont* font, uint16_t colour) {
     if (!font || !text || !*text || !screenBuffer) return;
-    const int64_t bufferWidth = screenWidth();
-    const int64_t bufferHeight = screenHeight();
-    const int64_t top = y;
-    // Rows of the cell that fall inside the buffer; the rest is cut off.
-    const int64_t firstRow = top < 0 ? -top : 0;
-    const int64_t lastRow = (top + font->height > bufferHeight ? bufferHeight - top : font->height) - 1;
-    if (firstRow > lastRow) return;
-    int64_t left = x;
-    for (const char* p = text; *p && left < bufferWidth; ++p) {
-        const cGlyph* glyph = fontGlyph(font, static_cast<uint8_t>(*p));
-        if (!glyph || glyph->width <= 0) continue;
-        if (glyph->bitmap) {
-            const int64_t firstCol = left < 0 ? -left : 0;
-            const int64_t lastCol = (left + glyph->width > bufferWidth ? bufferWidth - left : glyph->width) - 1;
-            for (int64_t r = firstRow; r <= lastRow; ++r) {
-                const uint8_t* bits = glyph->bitmap + r * glyph->width;
-                const int64_t rowStart = (top + r) * bufferWidth + left;
-                for (int64_t c = firstCol; c <= lastCol; ++c)
-                    if (bits[c]) screenBuffer[rowStart + c] = colour;
-            }
-        }
-        left += glyph->width;
+    const cInkArea screen{screenBuffer, screenWidth(), screenMaxX(), screenMaxY()};
+    cFontInk* ink = fontInk(font);
+    // Cut off at every edge of the buffer; nothing past its right edge is looked at.
+    for (int64_t left = x; *text && left <= screen.maxX; ++text) {
+        const cGlyphInk* glyph = textGlyphInk(ink, font, static_cast<uint8_t>(*text));
+        if (!glyph || glyph->glyph->width <= 0) continue;
+        fillGlyphInk(screen, left, y, *glyph, font->height, colour);
+        left += glyph->glyph->width;
     }
 }
 

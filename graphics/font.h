@@ -35,7 +35,8 @@ void addFont(cFont* font);
 cFont* firstFont();
 
 // A glyph's ink as horizontal runs: `length` pixels of row `row` from column
-// `column` on. Views fill the runs instead of looking at every bitmap byte.
+// `column` on. Text is drawn by filling the runs (glyphink.h) instead of
+// looking at every bitmap byte.
 struct cInkRun {
     int16_t row = 0;
     int16_t column = 0;
@@ -59,8 +60,7 @@ struct cFontInk {
     cFontInk* next = nullptr;
 };
 
-// The runs of a font of the registry, or none for any other font (a font that
-// is not in the registry is drawn from its bitmaps).
+// The runs of a font of the registry, or none for any other font.
 cFontInk* fontInk(const cFont* font);
 // Works out the runs of the glyph that the font holds for the code `entry`.
 void makeGlyphInk(cFontInk* ink, uint8_t entry);
@@ -77,4 +77,15 @@ inline const cGlyphInk* glyphInk(cFontInk* ink, uint8_t code) {
     // A glyph other than the one the runs were made from (or none made yet).
     if (ink->glyphs[entry].glyph != glyph) makeGlyphInk(ink, entry);
     return &ink->glyphs[entry];
+}
+
+// The runs of the glyph that fontGlyph gives for the code of a font outside
+// the registry (only tests make such fonts), worked out anew at each call
+// into one buffer that the next call reuses; none where fontGlyph gives none.
+const cGlyphInk* looseGlyphInk(const cFont* font, uint8_t code);
+
+// The runs of any font's glyph for the code: `ink` is fontInk(font), kept by
+// the caller for a whole text.
+inline const cGlyphInk* textGlyphInk(cFontInk* ink, const cFont* font, uint8_t code) {
+    return ink ? glyphInk(ink, code) : looseGlyphInk(font, code);
 }

@@ -12,8 +12,8 @@
 #include "core/log.h"
 #include "graphics/bmpfile.h"
 #include "graphics/display.h"
-#include "platform/platform.h"
 #include "platform/terminal_text.h"
+#include "platform/written_blocks.h"
 
 namespace {
 

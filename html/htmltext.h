@@ -18,11 +18,6 @@ public:
 
     void draw(int32_t x, int32_t y, cView* view) override;
 
-    // A long page makes texts by the hundred thousand and frees them all
-    // together: they come from slabs of their own (see htmltext.cpp).
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
-
 private:
     // Most words of a page are short: they live in the element itself, which
     // saves an allocation for each of them. 14 bytes (words of up to 13

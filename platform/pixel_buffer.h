@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/written_blocks.h"
 
 namespace platform {
 

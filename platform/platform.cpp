@@ -45,10 +45,6 @@ void tuneAllocator() {
     // start-up's blocks come and go in the same few hundred kilobytes, which
     // would otherwise be given back and mapped again, a page fault each.
     mallopt(M_TOP_PAD, 1024 * 1024);
-    // One arena for every thread: the module reader's blocks go back where
-    // the program's own can use them again, instead of into an arena of
-    // their own that holds its freed pages.
-    mallopt(M_ARENA_MAX, 1);
 }
 
 void init() {

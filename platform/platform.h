@@ -27,20 +27,8 @@ void init();
 // their own and give them back when freed. (Left to itself, glibc raises that
 // limit each time such a block is freed; pictures then settle in the heap,
 // which a long run leaves larger than it needs.) The heap grows and shrinks
-// by a megabyte at a time. All threads share one arena.
+// by a megabyte at a time.
 void tuneAllocator();
-// A block of count elements of `size` bytes that is about to be written all
-// over (a frame, a picture), its pages mapped in one go instead of one fault
-// at a time as the writing reaches them; freed with freeWritten, null without
-// the memory or when count x size does not fit. zeroed: it starts as zeros,
-// as from calloc. One of half a megabyte or more (a frame, the screen buffer,
-// the desktop) lies in whole huge pages of 2 MiB where the system has them,
-// and such blocks share those pages while they fit: the frame and the screen
-// buffer of 800 x 600 take one huge page between them.
-void* allocateWritten(size_t count, size_t size, bool zeroed);
-// Frees a block from allocateWritten; a block from malloc or calloc may be
-// given too (it goes to std::free). Null does nothing.
-void freeWritten(void* block);
 // True when the headless backend is in use.
 bool isHeadless();
 // An output the run was asked to write (the headless music file) could not
@@ -102,13 +90,5 @@ int keyRead();
 uint32_t clockMs();
 // The time of day.
 void timeOfDay(int& hours, int& minutes, int& seconds);
-
-// ---- time listeners ----
-// Called with the new millisecond count whenever the headless backend's virtual
-// clock advances (the headless audio renders in step with it). The SDL2
-// backend never calls them. At most 4 listeners.
-using tTimeListener = void (*)(uint32_t nowMs);
-void addTimeListener(tTimeListener listener);
-void removeTimeListener(tTimeListener listener);
 
 }  // namespace platform

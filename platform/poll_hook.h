@@ -1,6 +1,5 @@
 // What the backends do first at every poll, set by the parts of the
-// platform that need it (the sound kit starts reading the modules loaded
-// since, and headless waits there for them). A hook rather than a call, so
+// platform that need it (the sound kit reads the modules loaded since). A hook rather than a call, so
 // that a backend does not pull the sound kit into programs that never play
 // music.
 #pragma once

@@ -1,8 +1,6 @@
 // The (at most four) time listeners.
 #include "platform/time_listeners.h"
 
-#include "platform/platform.h"
-
 namespace platform {
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "graphics/glyphink.h"
 #include "graphics/image.h"
 #include "ui/group.h"
 #include "ui/view.h"
@@ -13,12 +14,7 @@ namespace {
 
 // The part of the screen buffer that the root may write: the root's extent,
 // with its width as the row length, cut to the rows that the buffer holds.
-struct tRoot {
-    uint16_t* pixels = nullptr;
-    int64_t stride = 0;
-    int64_t maxX = -1;
-    int64_t maxY = -1;
-};
+using tRoot = cInkArea;
 
 tRoot rootArea(const cView* root) {
     tRoot r;
@@ -199,78 +195,6 @@ void cView::copyImagePart(int32_t left, int32_t top, int32_t right, int32_t bott
     paintImage(this, left, top, right, bottom, sx, sy, picture, false);
 }
 
-namespace {
-
-// One glyph's ink at (x, y) of the root, cut by the root's edges.
-void inkGlyph(const tRoot& root, int64_t x, int64_t y, const cGlyph* glyph, int64_t height, uint16_t colour) {
-    if (!glyph->bitmap) return;
-    // The root's edges cut the cell once; inside, only the ink is looked at.
-    const int64_t width = glyph->width;
-    const int64_t rows = std::min<int64_t>(height, root.maxY - y + 1);
-    const int64_t columns = std::min<int64_t>(width, root.maxX - x + 1);
-    for (int64_t i = 0; i < rows; ++i) {
-        const uint8_t* bits = glyph->bitmap + i * width;
-        uint16_t* out = pixelAt(root, x, y + i);
-        int64_t j = 0;
-        // Eight transparent bytes at a time are passed over unwritten.
-        for (; j + 8 <= columns; j += 8) {
-            uint64_t eight;
-            std::memcpy(&eight, bits + j, sizeof eight);
-            if (eight == 0) continue;
-            for (int64_t k = j; k < j + 8; ++k)
-                if (bits[k] != 0) out[k] = colour;
-        }
-        if (j + 4 <= columns) {
-            uint32_t four;
-            std::memcpy(&four, bits + j, sizeof four);
-            if (four == 0) j += 4;
-        }
-        for (; j < columns; ++j)
-            if (bits[j] != 0) out[j] = colour;
-    }
-}
-
-// n pixels from out on set to the colour (`four` is the colour four times).
-// Text is made of short runs, so they are written four pixels at a time, the
-// last four overlapping the ones before where n is not a multiple of four.
-inline void fillRun(uint16_t* out, int64_t n, uint16_t colour, uint64_t four) {
-    if (n >= 4) {
-        uint16_t* const last = out + n - 4;
-        for (; out < last; out += 4) std::memcpy(out, &four, sizeof four);
-        std::memcpy(last, &four, sizeof four);
-    } else {
-        // One to three pixels: the first, the middle and the last cover them all.
-        out[0] = colour;
-        out[n >> 1] = colour;
-        out[n - 1] = colour;
-    }
-}
-
-// The same ink from the glyph's runs, cut by the same edges: the rows below
-// the root's last are left out, and a run is cut at the last column.
-[[gnu::always_inline]] inline void inkRuns(const tRoot& root, int64_t x, int64_t y, const cGlyphInk& ink, int64_t height, uint16_t colour) {
-    const int64_t width = ink.glyph->width;
-    const int64_t rows = std::min<int64_t>(height, root.maxY - y + 1);
-    const int64_t columns = std::min<int64_t>(width, root.maxX - x + 1);
-    if (rows <= 0 || columns <= 0) return;
-    uint16_t* const cell = pixelAt(root, x, y);
-    const uint64_t four = colour * UINT64_C(0x0001000100010001);
-    const cInkRun* run = ink.runs;
-    const cInkRun* const end = ink.runs + ink.count;
-    if (rows == height && columns == width) {
-        // The whole cell is inside: every run as it is.
-        for (; run != end; ++run) fillRun(cell + run->row * root.stride + run->column, run->length, colour, four);
-        return;
-    }
-    for (; run != end && run->row < rows; ++run) {
-        if (run->column >= columns) continue;
-        fillRun(cell + run->row * root.stride + run->column, std::min<int64_t>(run->length, columns - run->column),
-                colour, four);
-    }
-}
-
-}  // namespace
-
 // The cell must fit into the height of the view and of every owner, or the
 // character is not drawn at all; horizontally only its left column is tested,
 // so a character that starts inside is drawn whole and cut by the screen edge.
@@ -287,10 +211,7 @@ cGlyph* cView::writeChar(int32_t x0, int32_t y0, uint8_t code, const cFont* font
     }
     cGlyph* glyph = fontGlyph(font, code);
     if (!glyph) return nullptr;
-    if (const cGlyphInk* ink = glyphInk(fontInk(font), code))
-        inkRuns(rootArea(v), x, y, *ink, font->height, colour);
-    else
-        inkGlyph(rootArea(v), x, y, glyph, font->height, colour);
+    fillGlyphInk(rootArea(v), x, y, *textGlyphInk(fontInk(font), font, code), font->height, colour);
     if (font->style & fsUnderlined)
         v->hLine(static_cast<int32_t>(x), static_cast<int32_t>(y + font->height - 1), glyph->width, colour);
     return glyph;
@@ -317,7 +238,7 @@ void cView::writeText(int32_t x, int32_t y, const char* text, const cFont* font,
         v = v->owner;
     }
     const tRoot root = rowFits ? rootArea(v) : tRoot{};
-    // A font of the registry is drawn from its glyphs' runs, any other from its bitmaps.
+    // A text that is not drawn is only measured.
     cFontInk* fontRuns = rowFits ? fontInk(font) : nullptr;
     for (const char* p = text; *p; ++p) {
         const uint8_t code = static_cast<uint8_t>(*p);
@@ -325,10 +246,7 @@ void cView::writeText(int32_t x, int32_t y, const char* text, const cFont* font,
         const cGlyph* glyph = ink ? ink->glyph : fontGlyph(font, code);
         if (!glyph) continue;
         if (rowFits && x >= lowest && x <= highest) {
-            if (ink)
-                inkRuns(root, x + offsetX, rowY, *ink, font->height, colour);
-            else
-                inkGlyph(root, x + offsetX, rowY, glyph, font->height, colour);
+            fillGlyphInk(root, x + offsetX, rowY, ink ? *ink : *looseGlyphInk(font, code), font->height, colour);
             if (font->style & fsUnderlined)
                 v->hLine(static_cast<int32_t>(x + offsetX), static_cast<int32_t>(rowY + font->height - 1), glyph->width,
                          colour);

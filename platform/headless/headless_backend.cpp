@@ -190,11 +190,8 @@ int cHeadlessBackend::keyRead() {
 }
 
 void cHeadlessBackend::beginPoll() {
-    // A module still being read is waited for here (the sound kit's hook):
-    // the program may go on while the library reads it, but not past its
-    // next poll, so that a scripted run uses its memory (and notes it) the
-    // same way whatever the threads do. Start-up still goes on to its first
-    // frame meanwhile.
+    // The modules loaded since the last poll are read here (the sound kit's
+    // hook), as in the window: start-up goes on to its first frame first.
     runPollHook();
     refreshMonitor();
     deliverCloseRequest(keyBuffer);

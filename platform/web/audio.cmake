@@ -8,10 +8,13 @@ if(NOT EXISTS ${KELMO_LIBOPENMPT_DIR}/lib/libopenmpt.a)
   message(FATAL_ERROR "No libopenmpt for the browser in '${KELMO_LIBOPENMPT_DIR}': run platform/web/build_libopenmpt.sh DIR first")
 endif()
 set(KELMO_WEB_SOUND_SOURCES
-  ${KELMO_ROOT}/platform/sound.cpp
-  ${KELMO_ROOT}/platform/sound_setup.cpp
-  ${KELMO_ROOT}/platform/sound_reasons.cpp
-  ${KELMO_ROOT}/platform/sound_wav.cpp
+  ${KELMO_ROOT}/platform/sound/sound.cpp
+  ${KELMO_ROOT}/platform/sound/mixer.cpp
+  ${KELMO_ROOT}/platform/sound/module_checks.cpp
+  ${KELMO_ROOT}/platform/sound/setup.cpp
+  ${KELMO_ROOT}/platform/sound/reasons.cpp
+  ${KELMO_ROOT}/platform/headless/sound_out.cpp
+  ${KELMO_ROOT}/platform/headless/sound_wav.cpp
   ${WEB}/web_audio.cpp)
 set(KELMO_WEB_SOUND_INCLUDES ${KELMO_LIBOPENMPT_DIR}/include)
 set(KELMO_WEB_SOUND_LIBRARIES ${KELMO_LIBOPENMPT_DIR}/lib/libopenmpt.a)

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound_device.h"
+#include "platform/sound/device.h"
 
 // The page's side, in kelmo_audio.js (Module.kelmoAudio); without it there is
 // no output.

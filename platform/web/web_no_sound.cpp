@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 struct tSoundModuleData {};
 struct tSoundPlayerData {};
@@ -45,7 +45,6 @@ int soundLoadModule(tSoundModule* module, tSoundFile* file) {
     return 0;
 }
 
-void soundSettle() {}
 int soundLoadSamples(tSoundPlayer*, tSoundModule*) { return 0; }
 int soundPlay(tSoundPlayer*, tSoundModule*, int) { return 0; }
 

@@ -2,7 +2,7 @@
 // has neither huge pages nor pages to map ahead, so they come from the heap.
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/written_blocks.h"
 
 namespace platform {
 

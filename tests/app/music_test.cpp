@@ -12,7 +12,7 @@
 #include "app/music.h"
 #include "app/startup.h"
 #include "core/collection.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/sound_support.h"
 #include "support/cases.h"
 #include "support/process.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "support/cases.h"
 #include "support/fixtures.h"
 #include "support/process.h"

@@ -33,7 +33,7 @@
 #include "html/htmlmeta.h"
 #include "html/htmlpage.h"
 #include "html/htmltext.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "support/process.h"
 #ifdef KELMOIT_BINARY
 #include "tools/kelmoit/songs.h"

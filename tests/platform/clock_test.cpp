@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "headless_input.h"
+#include "platform/time_listeners.h"
 #include "support/process.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/sound_support.h"
 #include "support/cases.h"
 #include "support/fixtures.h"
@@ -460,16 +460,15 @@ TEST_F(SoundKit, AModulePlayedAtOnceIsHeardFromTheFirstFrameWithItsSettings) {
     EXPECT_GT(w.rms(loop, loop + 0.05), 0.01);
 }
 
-// A report that ends the program while a module is still being read waits
-// for it: the process ends with the report's status, not a crash.
+// A report that ends the program while a module waits to be read ends it
+// with the report's status, not a crash.
 TEST(SoundKitDeathTest, AFatalReportWhileAModuleIsReadEndsTheRunCleanly) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
             tHeadlessSound session;
             ASSERT_NE(platform::soundInit(defaults().data()), 0);
-            setExitHook(platform::soundSettle);
-            // The sample issue's module keeps the library busy longest.
+            // The sample issue's module, the largest there is.
             const std::string path = std::filesystem::exists(issueModule(1)) ? issueModule(1)
                                                                                : session.file("m.it", beepModule({}));
             tLoaded m(path);

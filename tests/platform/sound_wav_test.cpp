@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_wav.h"
+#include "platform/headless/sound_wav.h"
 #include "support/process.h"
 
 namespace {

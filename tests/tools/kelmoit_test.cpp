@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "support/cases.h"
 #include "support/process.h"
 #include "tools/kelmoit/itwriter.h"

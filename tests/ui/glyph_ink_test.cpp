@@ -1,7 +1,8 @@
 // Text drawn from the ink runs of a registry font, pixel for pixel against the
-// same font outside the registry (drawn from its bitmaps) and against the
-// rule itself: glyphs of many shapes, cut at the root's right and bottom edges;
-// and fonts freed and loaded again drawing their new ink.
+// same font outside the registry (its runs worked out anew) and against the
+// rule itself: glyphs of many shapes, cut at the root's right and bottom edges,
+// and by drawText at every edge of the screen; and fonts freed and loaded
+// again drawing their new ink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,30 @@ std::vector<uint16_t> byTheRule(int x, int y, const std::string& text, const cFo
     return out;
 }
 
+// What drawText draws, by its rule, over `out`: from (x, y) of the screen,
+// each character with a glyph of some width inked byte by byte and cut at
+// every edge of the screen, the next one its width further, until a
+// character starts past the right edge.
+std::vector<uint16_t> drawTextByTheRule(int x, int y, const std::string& text, const cFont* font,
+                                        std::vector<uint16_t> out) {
+    const int64_t w = screenWidth(), h = screenHeight();
+    int64_t left = x;
+    for (unsigned char code : text) {
+        if (left >= w) break;
+        const cGlyph* g = fontGlyph(font, code);
+        if (!g || g->width <= 0) continue;
+        if (g->bitmap)
+            for (int64_t r = 0; r < font->height; ++r)
+                for (int64_t c = 0; c < g->width; ++c) {
+                    const int64_t px = left + c, py = y + r;
+                    if (g->bitmap[r * g->width + c] && px >= 0 && px < w && py >= 0 && py < h)
+                        out[static_cast<size_t>(py * w + px)] = ink;
+                }
+        left += g->width;
+    }
+    return out;
+}
+
 std::string firstDifference(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
     const auto at = std::mismatch(a.begin(), a.end(), b.begin());
     if (at.first == a.end()) return "none";
@@ -190,7 +215,7 @@ protected:
         }
         texts.push_back({"all shapes", all});
         int compared = 0;
-        std::vector<uint16_t> fromRuns, fromBitmaps;
+        std::vector<uint16_t> fromRuns, fromOutside;
         for (uint8_t style : {uint8_t{0}, uint8_t{fsUnderlined}}) {
             cFont* registered = buildFont("Ink shapes", style, height, shapes);
             addFont(registered);
@@ -202,12 +227,12 @@ protected:
                     for (int x : xs)
                         for (const tOperation& op : operations()) {
                             drawn(op, x, y, text, registered, fromRuns);
-                            drawn(op, x, y, text, outside.get(), fromBitmaps);
+                            drawn(op, x, y, text, outside.get(), fromOutside);
                             const std::string where = std::string(name) + " by " + op.name + " at " +
                                                       std::to_string(x) + ", " + std::to_string(y) + " style " +
                                                       std::to_string(style);
-                            EXPECT_TRUE(fromRuns == fromBitmaps)
-                                << where << ": first difference " << firstDifference(fromRuns, fromBitmaps);
+                            EXPECT_TRUE(fromRuns == fromOutside)
+                                << where << ": first difference " << firstDifference(fromRuns, fromOutside);
                             if (style == 0) {
                                 const std::vector<uint16_t> rule = byTheRule(x, y, text, outside.get(), blank);
                                 EXPECT_TRUE(fromRuns == rule)
@@ -234,6 +259,40 @@ TEST_F(GlyphInk, RunsOfAFontTallerThanAByteDrawWhatItsBitmapsDraw) {
     const std::vector<int> xs = {0, 335, 399};
     const std::vector<int> ys = {0, bufferLastRow - 299, bufferLastRow - 200, bufferLastRow, rootBottom - 300};
     compareAt(tallShapes(), 300, xs, ys);
+}
+
+TEST_F(GlyphInk, DrawTextDrawsWhatItsRuleSaysCutAtEveryEdgeOfTheScreen) {
+    std::string all;
+    for (const tShape& s : shortShapes()) all += s.code == 0 ? '?' : static_cast<char>(s.code);
+    const std::vector<std::string> texts = {"f", "b", "W", "?", all};
+    // Off the left and top edges in part and in full, inside, and cut by the
+    // right and bottom edges.
+    const std::vector<int> xs = {-300, -10, -3, 0, 330, 796, 799, 800};
+    const std::vector<int> ys = {-7, -3, 0, 300, 597, 599, 600};
+    const int w = screenWidth();
+    int compared = 0;
+    for (uint8_t style : {uint8_t{0}, uint8_t{fsUnderlined}}) {
+        cFont* registered = buildFont("Ink shapes", style, 7, shortShapes());
+        addFont(registered);
+        const tOwnFont outside(buildFont("Ink shapes", style, 7, shortShapes()));
+        for (const cFont* font : {static_cast<const cFont*>(registered), static_cast<const cFont*>(outside.get())})
+            for (const std::string& text : texts)
+                for (int y : ys)
+                    for (int x : xs) {
+                        std::memcpy(screenBuffer, blank.data(), blank.size() * sizeof(uint16_t));
+                        drawText(x, y, text.c_str(), font, ink);
+                        const std::vector<uint16_t> drawnNow(screenBuffer, screenBuffer + blank.size());
+                        const std::vector<uint16_t> rule = drawTextByTheRule(x, y, text, font, blank);
+                        const auto at = std::mismatch(drawnNow.begin(), drawnNow.end(), rule.begin()).first;
+                        const auto i = at - drawnNow.begin();
+                        EXPECT_TRUE(at == drawnNow.end())
+                            << "\"" << text << "\" at " << x << ", " << y << " style " << int{style}
+                            << (font == registered ? " (registry)" : " (outside)") << ": first difference at ("
+                            << i % w << ", " << i / w << ")";
+                        ++compared;
+                    }
+    }
+    EXPECT_EQ(compared, 2 * 2 * static_cast<int>(texts.size() * ys.size() * xs.size()));
 }
 
 TEST_F(GlyphInk, FontsFreedAndLoadedAgainDrawTheirNewInk) {

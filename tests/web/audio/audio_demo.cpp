@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/poll_hook.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 // What the reader's platform layer gives the kit: this program has no
 // headless backend, and its clock is the page's.

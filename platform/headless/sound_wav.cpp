@@ -1,6 +1,6 @@
 // The headless sound output: a 16-bit stereo WAV file whose header sizes are
 // fixed up as it grows and when it is closed.
-#include "platform/sound_wav.h"
+#include "platform/headless/sound_wav.h"
 
 #include <cerrno>
 #include <cstring>

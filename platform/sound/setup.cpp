@@ -1,6 +1,6 @@
 // The sound kit's set-up screen: a numbered list on the terminal, read key by
 // key with the terminal's line editing switched off for the while.
-#include "platform/sound_setup.h"
+#include "platform/sound/setup.h"
 
 #include <termios.h>
 #include <unistd.h>

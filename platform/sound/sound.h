@@ -1,24 +1,27 @@
 // The sound kit: set-up record, output device, disk files, Impulse Tracker
 // modules and their playback, shaped like the DOS kit it stands in for.
+// Its parts: this interface (sound.cpp), the output devices (device.h), the
+// mixer (mixer.h), the checks of a module file (module_checks.h), the set-up
+// screen (setup.h), the one-line reasons (reasons.h), and the headless WAV
+// output (headless/sound_out.h).
 //
 // Rules for every call here:
 //  - Only the program's one thread calls in. Nothing here throws, prints
 //    (except the set-up screen and the one-line reasons of
-//    sound_reasons.h) or logs.
-//  - The module library reads a module on a thread of its own, so that
-//    soundLoadModule returns at once (the first module of a run would
-//    otherwise hold the program up for the library's one-time set-up). The
-//    calls that follow behave as if the module were read: what they ask of
-//    it is done once it is. A module the library then refuses plays
-//    silence. soundFreeModule, soundInit and soundClose wait for the reading
-//    of what they release, and so does the headless mixer, whose file holds
-//    the music from its first frame. In the browser, which gives the
-//    program one thread, the module is read at the next poll, or when the
-//    page asks for frames before then.
+//    reasons.h) or logs.
+//  - soundLoadModule checks the file and returns at once: the module
+//    library reads the module at the program's next poll (in the window as
+//    headless), so that the first module of a run, which also waits for
+//    the library's one-time set-up, does not hold up the frame drawn before
+//    that poll. The calls that follow behave as if the module were read:
+//    what they ask of it is done once it is. A module the library then
+//    refuses plays silence. The headless output, whose file holds the music
+//    from its first frame, reads a module not read yet before it mixes, and
+//    so does the browser when the page asks for frames before the poll.
 //  - The kit mixes in the background: on an SDL audio device in its own
 //    thread, in the headless backend in step with the virtual clock, or in
 //    the browser whenever the page asks for frames while the program waits
-//    (sound_device.h).
+//    (device.h).
 //    The module of a playing player is touched by the mixer and by this
 //    interface only under the device's audio lock, so no call here races the
 //    mixer.
@@ -109,16 +112,12 @@ void soundFileClose(tSoundFile* file);
 // Loads an Impulse Tracker module from an open file into an empty record:
 // 0 on success, else soundBadSignature, soundNoMemory or soundLoaderError
 // (the record stays empty). A file without the signature, or too short for
-// its header and tables, never reaches the module library. The library
-// reads the module in the background, from the program's next poll on (a
-// headless poll waits for it); whatever needs the module before then (the
-// headless mixer, the kit closed or opened anew) reads it there. A module
-// the library refuses is kept as one that plays silence; one freed before
-// its reading began is never read.
+// its header and tables, never reaches the module library (module_checks.h).
+// The library reads the module at the program's next poll; the headless
+// output that needs it before then reads it there. A module the library
+// refuses is kept as one that plays silence; one freed before its poll is
+// never read.
 int soundLoadModule(tSoundModule* module, tSoundFile* file);
-// Waits until every module whose reading has begun is read. For the
-// program's ends: none may be left reading while the process exits.
-void soundSettle();
 // Hands the module's samples to the device, filling the player record.
 // Nonzero when the device took them; 0 when it refused (no device open, an
 // empty module record, or more sample data than field 8 allows, as the

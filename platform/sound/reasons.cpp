@@ -1,5 +1,5 @@
 // The sound kit's reasons on standard error, and ALSA kept quiet.
-#include "platform/sound_reasons.h"
+#include "platform/sound/reasons.h"
 
 #include <dlfcn.h>
 

@@ -2,8 +2,8 @@
 // the kit's mixer for every buffer it plays.
 #include <SDL.h>
 
-#include "platform/sound_device.h"
-#include "platform/sound_reasons.h"
+#include "platform/sound/device.h"
+#include "platform/sound/reasons.h"
 
 namespace platform::sounddevice {
 namespace {

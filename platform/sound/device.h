@@ -1,7 +1,7 @@
-// The sound kit's output device, under platform/sound.cpp: the SDL audio
-// device on the desktop (sound_device_sdl.cpp), Web Audio in the browser
-// (web/web_audio.cpp). Either pulls interleaved 16-bit stereo frames from the
-// kit's mixer, soundMix, whenever it wants more; the kit holds the device's
+// The sound kit's output device, under sound.cpp: the SDL audio device on
+// the desktop (device_sdl.cpp), Web Audio in the browser (web/web_audio.cpp).
+// Either pulls interleaved 16-bit stereo frames from the kit's mixer,
+// soundMix (mixer.h), whenever it wants more; the kit holds the device's
 // lock while it changes what the mixer reads. Only the kit calls in.
 #pragma once
 #include <cstddef>
@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/sound/mixer.h"
 
-// The kit's mixer: `frames` interleaved stereo frames of the active player,
-// silence where there is none. Called by the device only, never while its
-// lock is held by the kit.
-void soundMix(int16_t* out, size_t frames);
-
-namespace sounddevice {
+namespace platform::sounddevice {
 
 // Makes the outputs known: false when there is no sound system at all.
 bool start();
@@ -40,5 +35,4 @@ std::string lastError();
 // holds mixed ahead is dropped, so that the change is heard at once.
 void restart();
 
-}  // namespace sounddevice
-}  // namespace platform
+}  // namespace platform::sounddevice
