@@ -8,9 +8,10 @@ frames the page puts on its canvas meanwhile.
 
 Each round starts a fresh browser on the site's menu, clicks the desktop
 (which the menu does not take) so that the music starts, waits until the
-reader waits for input, and then reads utime + stime of the browser's
-processes at the start and the end of each of --windows windows of
---seconds seconds, nothing touched in between. A process's share is its
+reader waits for input and 5 s more (the browser goes on compiling and
+caching the WebAssembly for a while after the start), and then reads
+utime + stime of the browser's processes at the start and the end of each
+of --windows windows of --seconds seconds, nothing touched in between. A process's share is its
 time over the window's wall time; the goal (3 % of one core) is for the
 renderer and the audio service together. The GPU process and the browser's
 own first process are shown beside them, and not counted. With --peer, the
@@ -94,7 +95,7 @@ def start_music(b):
     return playing
 
 
-def measure(b, seconds, windows=1, settle=2.0):
+def measure(b, seconds, windows=1, settle=5.0):
     """Windows of sitting still on the page as it is: a list of
     {kind: % of a core, "frames": frames a second, "load": load average}."""
     time.sleep(settle)
