@@ -32,6 +32,7 @@ Module["kelmoAudio"] = (function () {
   var block = 4096;      // frames a request
   var target = 12288;    // frames the worklet keeps queued
   var outputLatency = 0.2; // seconds: the latency asked of the output
+  var piece = 8192;      // frames the output takes at once
 
   // The AudioWorkletProcessor, as source for a blob: the site stays a set of
   // plain files with nothing extra to fetch. Requests are counted so that a
@@ -139,7 +140,12 @@ Module["kelmoAudio"] = (function () {
   }
 
   function startScriptProcessor() {
+    // Its buffer is handed to the program while the other one plays, and
+    // the browser takes the output in pieces of about outputLatency: a
+    // buffer smaller than a piece would be played again before the program
+    // had its turn to fill it.
     var size = 2048;
+    while (size < 16384 && size < piece) size *= 2;
     node = context.createScriptProcessor(size, 0, 2);
     node.onaudioprocess = function (e) {
       var out = e.outputBuffer;
@@ -243,7 +249,8 @@ Module["kelmoAudio"] = (function () {
     // loop waking ten times a second, not a hundred); with requests of 8192
     // the reader's idle menu took no less than with 4096.
     block = Math.min(4096, Math.max(1024, frames));
-    target = 3 * block + Math.round((context.baseLatency || outputLatency) * context.sampleRate);
+    piece = Math.round((context.baseLatency || outputLatency) * context.sampleRate);
+    target = 3 * block + piece;
     analyser = context.createAnalyser();
     analyser.fftSize = 8192;
     analyser.connect(context.destination);
