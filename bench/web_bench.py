@@ -15,10 +15,12 @@
    wall time of a scripted run that follows the link and goes back 100
    times, less the same run without the clicks, over 200: near the noise of
    a whole run). Goal: the browser at most 3x the native figure.
-4. Idle on the main menu: the browser's renderer, GPU and utility (audio)
-   processes' processor time over a stretch of sitting still, from /proc,
-   as a share of one core (goal 3 %), and the frames put on the canvas
-   meanwhile (the menu's clocks change once a second; nothing else should).
+4. Idle on the main menu with the music on: the processor time of the
+   browser's renderer and audio service over 20 s of sitting still, from
+   /proc, as a share of one core (goal 3 % together), and the frames put on
+   the canvas meanwhile (the menu's clocks change once a second; nothing
+   else should). bench/web_idle.py measures this alone, in more windows,
+   and against another site.
 
 Medians over the rounds (5 by default), each round in a fresh browser."""
 
@@ -36,9 +38,10 @@ sys.path.insert(0, os.path.join(here, "..", "tests", "web"))
 import browser  # noqa: E402
 from reader import ISSUE_FILES, Native, read_png_rgb, region, served_folder  # noqa: E402
 import web_test  # noqa: E402
+import web_idle  # noqa: E402
 
 MODE = 800
-IDLE_SECONDS = 10
+IDLE_SECONDS = 20
 
 
 def gzip_size(path):
@@ -67,34 +70,6 @@ window.kelmoBench = window.kelmoBench || {};
   };
 })();
 """ % (want_hex, name, width, left, top, right - left + 1, bottom - top + 1, name)
-
-
-def cpu_ticks(root_pid):
-    """utime + stime of the browser's renderer, GPU and utility (audio)
-    processes: the descendants of its first process."""
-    parents, stats, kinds = {}, {}, {}
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            stat = open("/proc/%s/stat" % pid).read()
-            cmdline = open("/proc/%s/cmdline" % pid, "rb").read()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        parents[int(pid)] = int(fields[1])
-        stats[int(pid)] = int(fields[11]) + int(fields[12])
-        # Chromium's children rewrite their command line into one string.
-        kind = re.search(rb"--type=([\w-]+)", cmdline)
-        kinds[int(pid)] = b"--type=" + kind.group(1) if kind else b""
-    total = 0
-    for pid in stats:
-        p = pid
-        while p in parents and p != root_pid and p > 1:
-            p = parents[p]
-        if p == root_pid and kinds[pid] in (b"--type=renderer", b"--type=gpu-process", b"--type=utility"):
-            total += stats[pid]
-    return total
 
 
 def main():
@@ -149,7 +124,7 @@ def main():
 
     folder = served_folder(site_dir, {"with.txt": with_link, "without.txt": without_link})
     site = browser.Site(folder)
-    downloaded, to_menu, click_to_ready, wasm_link, idle_share, idle_frames, music = [], [], [], [], [], [], []
+    downloaded, to_menu, click_to_ready, wasm_link, idle, music = [], [], [], [], [], []
     try:
         for _ in range(opts.rounds):
             b = browser.Chromium()
@@ -181,25 +156,12 @@ def main():
                 # Idle on the menu with the music on: a click on the desktop
                 # (which the menu does not take) starts the sound, then a
                 # stretch of nothing.
-                b.wait_for("window.kelmo.idle")
-                ax, ay = web_test.css_point(b, *L["away"])
-                b.call("Input.dispatchMouseEvent", type="mouseMoved", x=ax, y=ay)
-                for kind in ("mousePressed", "mouseReleased"):
-                    b.call("Input.dispatchMouseEvent", type=kind, x=ax, y=ay, button="left", clickCount=1)
-                music.append(bool(b.wait_for(
-                    "(() => { const a = window.kelmo.audio(); return !a || (a.context && a.context.state == 'running'); })()")
-                    and b.evaluate("!!window.kelmo.audio()")))
-                b.wait_for("window.kelmo.idle")
-                time.sleep(1.5)
-                profile = b.pid()
-                presents0 = b.evaluate("window.kelmo.frames")
-                ticks0, t0 = cpu_ticks(profile), time.monotonic()
-                time.sleep(IDLE_SECONDS)
-                ticks1, t1 = cpu_ticks(profile), time.monotonic()
-                presents1 = b.evaluate("window.kelmo.frames")
-                hz = os.sysconf("SC_CLK_TCK")
-                idle_share.append(100.0 * (ticks1 - ticks0) / hz / (t1 - t0))
-                idle_frames.append((presents1 - presents0) / (t1 - t0))
+                music.append(web_idle.start_music(b))
+                # The click's release is no link click: the page's matcher
+                # for "Ready" (a picture of the page's area taken at every
+                # frame) waits for the one below.
+                b.evaluate("window.kelmoBench.releasedAt = 0")
+                idle.extend(web_idle.measure(b, IDLE_SECONDS))
                 # A link click, with the mouse as the reader uses it.
                 x, y = web_test.css_point(b, *L["button"](0))
                 b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
@@ -254,10 +216,14 @@ def main():
             print("native, reader_bench: %s" % line)
             print("page click to \"Ready\" against that native figure: %.1fx (goal at most 3x)" % (
                 med(click_to_ready) / native_ms))
-    print("idle on the menu, %s: renderer + GPU + utility (audio) processes %.2f %% of a core (goal 3 %%), "
+    print("idle on the menu, %s, %d windows of %.0f s: renderer + audio service %.2f %% of a core "
+          "(min %.2f, max %.2f; goal 3 %%): renderer %.2f %%, audio service %.2f %%, GPU %.2f %% (not counted); "
           "%.2f frames a second on the canvas (the two clocks of the status line)" % (
-              "music playing" if all(music) else "no music (the site was built without it)",
-              med(idle_share), med(idle_frames)))
+              "music playing" if all(music) else "NO MUSIC in some rounds", len(idle), IDLE_SECONDS,
+              web_idle.summary(idle, "counted")[1], web_idle.summary(idle, "counted")[0],
+              web_idle.summary(idle, "counted")[2], web_idle.summary(idle, "renderer")[1],
+              web_idle.summary(idle, "audio")[1], web_idle.summary(idle, "gpu")[1],
+              web_idle.summary(idle, "frames")[1]))
 
 
 if __name__ == "__main__":

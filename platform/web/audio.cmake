@@ -25,3 +25,5 @@ set(KELMO_WEB_SOUND_LINK_OPTIONS
   "SHELL:--pre-js ${WEB}/kelmo_audio.js"
   [=[-sASYNCIFY_REMOVE=["*OpenMPT::*","*mpt::*","openmpt_*"]]=])
 set_source_files_properties(${KELMO_WEB_SOUND_SOURCES} PROPERTIES COMPILE_DEFINITIONS KELMO_WEB COMPILE_OPTIONS -fexceptions)
+# kelmo_audio.js goes into the linked program: a change to it links again.
+set_source_files_properties(${WEB}/web_audio.cpp PROPERTIES OBJECT_DEPENDS ${WEB}/kelmo_audio.js)

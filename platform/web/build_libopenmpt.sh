@@ -134,8 +134,9 @@ flags=(-std=c++17 -O2 -fexceptions -fvisibility=hidden -DNDEBUG -DLIBOPENMPT_BUI
   -ffile-prefix-map="$src"=libopenmpt
   -I"$src/build/svn_version" -I"$src" -I"$src/src" -I"$src/common" -w)
 mkdir -p "$work/obj"
-# One compiler per core; an object is named after its path.
-cores=$(nproc 2>/dev/null || echo 2)
+# One compiler per core (or as many as CMAKE_BUILD_PARALLEL_LEVEL says); an
+# object is named after its path.
+cores=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 failed=0
 for f in $sources; do
   while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || failed=1; done

@@ -31,6 +31,8 @@ Module["kelmoAudio"] = (function () {
   var opened = false;
   var block = 4096;      // frames a request
   var target = 12288;    // frames the worklet keeps queued
+  var outputLatency = 0.2; // seconds: the latency asked of the output
+  var piece = 8192;      // frames the output takes at once
 
   // The AudioWorkletProcessor, as source for a blob: the site stays a set of
   // plain files with nothing extra to fetch. Requests are counted so that a
@@ -138,7 +140,12 @@ Module["kelmoAudio"] = (function () {
   }
 
   function startScriptProcessor() {
+    // Its buffer is handed to the program while the other one plays, and
+    // the browser takes the output in pieces of about outputLatency: a
+    // buffer smaller than a piece would be played again before the program
+    // had its turn to fill it.
     var size = 2048;
+    while (size < 16384 && size < piece) size *= 2;
     node = context.createScriptProcessor(size, 0, 2);
     node.onaudioprocess = function (e) {
       var out = e.outputBuffer;
@@ -208,29 +215,42 @@ Module["kelmoAudio"] = (function () {
   // Opens the output for `rate` Hz (the context takes another where the
   // browser will not mix at that one), with blocks of about `frames`
   // frames. The context's rate, or 0 when there is no Web Audio.
+  //
+  // The output asks for about 0.2 s of sound at a time (outputLatency): the
+  // browser then takes the graph's output in pieces of that length (8192
+  // frames at 44.1 kHz, the most Chromium gives), and its audio threads and
+  // the audio service wake a few times a second rather than a hundred
+  // ("interactive" asks for about 10 ms). The music starts and changes that
+  // much later, which background music can afford. Idle on the reader's
+  // menu with the music on, the audio threads of the renderer and the audio
+  // service took 2.3 % of a core with "interactive" and 0.45 % with 0.2 s;
+  // the renderer and the audio service as a whole 1.96 % with 0.09 s and
+  // 1.64 % with 0.2 s.
   function open(rate, frames) {
     close();
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
     try {
-      context = new Context({ sampleRate: rate, latencyHint: "interactive" });
+      context = new Context({ sampleRate: rate, latencyHint: outputLatency });
     } catch (e) {
       try {
-        context = new Context({ latencyHint: "interactive" });
+        context = new Context({ latencyHint: outputLatency });
       } catch (e2) {
         context = null;
         return 0;
       }
     }
     // Requests of the kit's buffer (1024..4096 frames), and three of them
-    // queued: the program may be busy for two before the music breaks off,
-    // and a switch of songs drops the queue. Larger requests wake the
-    // program less often: in the audio test's page, playing, the renderer
-    // took 3.8 % of a core with requests of 1024 frames and 3.4 % with 4096
-    // (3.2 % and 2.5 % with the page's loop waking ten times a second, not
-    // a hundred).
+    // queued beyond what the output takes at once: the program may be busy
+    // for two before the music breaks off, and a switch of songs drops the
+    // queue. Larger requests wake the program less often: in the audio
+    // test's page, playing, the renderer took 3.8 % of a core with requests
+    // of 1024 frames and 3.4 % with 4096 (3.2 % and 2.5 % with the page's
+    // loop waking ten times a second, not a hundred); with requests of 8192
+    // the reader's idle menu took no less than with 4096.
     block = Math.min(4096, Math.max(1024, frames));
-    target = 3 * block;
+    piece = Math.round((context.baseLatency || outputLatency) * context.sampleRate);
+    target = 3 * block + piece;
     analyser = context.createAnalyser();
     analyser.fftSize = 8192;
     analyser.connect(context.destination);

@@ -26,7 +26,6 @@
   const keyDown = 1, pointerMove = 2, buttonDown = 3, buttonUp = 4, wheel = 5, closeRequest = 6;
   // Modifier bits of platform/web/dom_keys.h.
   const domShift = 1, domCtrl = 2, domAlt = 4, domAltGraph = 8, domNumLock = 16;
-  const longIdleWaitMs = 50; // cWebBackend::longIdleWaitMs
   const stateFolder = "/state";
   const statePrefix = "kelmo-state/";
   const issueFiles = ["kelmo.dat", "kelmo#1.it", "kelmo#2.it"];
@@ -394,9 +393,9 @@
       takeEvent() {
         return s.events.length ? s.events.shift() : null;
       },
-      wait(ms) {
+      wait(ms, idle) {
         kelmo.waits++;
-        kelmo.idle = ms >= longIdleWaitMs && s.events.length === 0;
+        kelmo.idle = !!idle && s.events.length === 0;
         if (s.leaving) return Promise.resolve();
         const now = performance.now();
         if (now - s.persistedAt > 2000) {

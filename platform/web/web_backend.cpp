@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "platform/close_request.h"
@@ -34,8 +35,10 @@ EM_JS(int, kelmo_take_event, (int32_t* event, char* code), {
     stringToUTF8(e.code || "", code, 32);
     return e.kind;
 });
-// Gives the browser its turn: back after ms, or as soon as an event comes.
-EM_ASYNC_JS(void, kelmo_wait, (int ms), { await Module.page.wait(ms); });
+// Gives the browser its turn: back after ms, or as soon as an event comes;
+// idle says that the program has gone a while without news and has nothing
+// held back for the canvas.
+EM_ASYNC_JS(void, kelmo_wait, (int ms, int idle), { await Module.page.wait(ms, idle); });
 
 }  // namespace
 
@@ -90,7 +93,9 @@ void cWebBackend::videoUpdate(int left, int top, int right, int bottom) {
 void cWebBackend::render(bool now) {
     if (!open || dirty.empty()) return;
     // At most once a refresh: what changes meanwhile goes with the next.
-    if (!now && nowUs() - lastRenderUs < refreshUs) return;
+    // What the idle objects draw after a long wait goes in one frame, once
+    // their pass is over.
+    if (!now && (nowUs() - lastRenderUs < refreshUs || pollsAfterWake > 0)) return;
     for (int i = 0; i < dirty.size(); ++i) {
         const tArea& a = dirty[i];
         kelmo_present(frame.data(), width, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
@@ -165,24 +170,44 @@ void cWebBackend::idle(bool found) {
     const int64_t now = nowUs();
     if (found) {
         emptyPolls = 0;
+        pollsAfterWake = 0;
         // A program busy drawing still lets the browser show what it drew.
         if (presentedSinceYield && now - lastYieldUs >= 2 * refreshUs) {
             presentedSinceYield = false;
             lastYieldUs = now;
-            kelmo_wait(0);
+            kelmo_wait(0, 0);
         }
         return;
     }
     if (emptyPolls < longIdlePolls) ++emptyPolls;
     if (emptyPolls < idlePollsBeforeWait) return;
-    int waitMs = emptyPolls < longIdlePolls ? idleWaitMs : longIdleWaitMs;
-    if (open && !dirty.empty()) {
+    const bool longIdle = emptyPolls >= longIdlePolls;
+    int waitMs = idleWaitMs;
+    if (longIdle) {
+        // A pass of the idle objects first: each of them comes after a poll
+        // of the keys and one of the mouse.
+        if (pollsAfterWake > 0) {
+            --pollsAfterWake;
+            return;
+        }
+        // Input ends the wait at once, so only the clocks' repaints see its
+        // length: as in the window, it lasts to just behind the next second
+        // of the wall clock. Every wake-up winds the program's stack up and
+        // down again; the music needs none (the page mixes it while the
+        // program waits).
+        const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+        const int64_t intoSecond = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+        waitMs = static_cast<int>(std::clamp<int64_t>(1000 - intoSecond + 1, 1, longIdleWaitMs));
+    }
+    const bool held = open && !dirty.empty();
+    if (held) {
         const int64_t left = (refreshUs - (now - lastRenderUs) + 999) / 1000;
         waitMs = static_cast<int>(std::clamp<int64_t>(left, 0, waitMs));
     }
     presentedSinceYield = false;
-    kelmo_wait(waitMs);
+    kelmo_wait(waitMs, longIdle && !held);
     lastYieldUs = nowUs();
+    if (longIdle) pollsAfterWake = pollsAfterLongWait;
 }
 
 bool cWebBackend::mouseReset() {

@@ -25,7 +25,11 @@ public:
     static constexpr int idlePollsBeforeWait = 8;
     static constexpr int idleWaitMs = 5;
     static constexpr int longIdlePolls = 50;
-    static constexpr int longIdleWaitMs = 50;
+    static constexpr int longIdleWaitMs = 1000;
+    // After a long wait, the empty polls that do not wait: the desktop's
+    // pass over its idle objects (the clock, the timer, a brief status
+    // message) polls the keys and the mouse before each.
+    static constexpr int pollsAfterLongWait = 12;
     static constexpr int64_t refreshUs = 1000000 / 60;
 
     // The events the page queues (kelmo_page.js keeps the same numbers).
@@ -75,6 +79,7 @@ private:
     bool buttonUnseen = false;
     cMouseSeen mouseSeen;
     int emptyPolls = 0;
+    int pollsAfterWake = 0;
 };
 
 }  // namespace platform
