@@ -111,7 +111,10 @@ uint32_t cSdlBackend::clockMs() {
 }
 
 void cSdlBackend::timeOfDay(int& hours, int& minutes, int& seconds) {
-    const std::time_t t = std::time(nullptr);
+    // The same clock as the idle wait's: std::time reads the system's coarse
+    // clock, which just after a second's boundary (where the wait ends) may
+    // still give the second before.
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local = {};
     localtime_r(&t, &local);
     hours = local.tm_hour;
@@ -442,34 +445,31 @@ void cSdlBackend::handle(const SDL_Event& e) {
 
 void cSdlBackend::idle(bool found) {
     quiet = false;
-    if (found) {
-        emptyPolls = 0;
-        return;
-    }
-    if (emptyPolls < longIdlePolls) ++emptyPolls;
-    if (emptyPolls < idlePollsBeforeWait) return;
     // Nothing for a while: wait for the window system instead of spinning,
-    // so that an idle reader leaves the processor alone. The wait only looks
-    // at the events; the next poll takes them. Input ends it at once, so
-    // only the clocks' repaints see its length: it lasts to the next second
-    // of the wall clock, as every wake-up costs the processor more than the
-    // work it finds. (The music needs no wake-up: the audio device's own
-    // thread mixes it, and a module is handed to its reader at the poll
-    // before any wait.)
-    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    const int64_t intoSecond = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
-    // Just behind the boundary, so that the clock reads the new second.
-    int waitMs = static_cast<int>(std::clamp<int64_t>(1000 - intoSecond + 1, 1, longIdleWaitMs));
+    // so that an idle reader leaves the processor alone (idle_pace.h says
+    // when). The wait only looks at the events; the next poll takes them.
+    // Input ends it at once, so only the clocks' repaints see its length:
+    // every wake-up costs the processor more than the work it finds. (The
+    // music needs no wake-up: the audio device's own thread mixes it, and a
+    // module is handed to its reader at the poll before any wait.)
+    const int64_t wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    int waitMs = pace.afterPoll(found, wallMs);
+    if (waitMs == 0) return;
     // A change held back for the next refresh is shown then, not after the wait.
     if (window && !dirty.empty()) {
         const int64_t left = (refreshUs - (nowUs() - lastRenderUs) + 999) / 1000;
         waitMs = static_cast<int>(std::clamp<int64_t>(left, 0, waitMs));
     }
-    if (window)
+    if (window) {
         quiet = SDL_WaitEventTimeout(nullptr, waitMs) == 0;
-    else
+        pace.waited(quiet);
+    } else {
         // No window to wake it: a close request is looked for every few ms.
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, noWindowWaitMs)));
+        pace.waited(true);
+    }
 }
 
 bool cSdlBackend::mouseReset() {

@@ -14,6 +14,7 @@
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
 #include "platform/window_scale.h"
+#include "platform/window/idle_pace.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -23,13 +24,6 @@ namespace platform {
 
 class cSdlBackend : public cBackend {
 public:
-    // Polls in a row that found nothing before a poll may block, and how long.
-    // A wait lasts until input arrives or the wall clock's second changes
-    // (the clock and the timer on the status line show seconds), at most
-    // longIdleWaitMs.
-    static constexpr int idlePollsBeforeWait = 4;
-    static constexpr int longIdlePolls = 50;  // the count of empty polls stops here
-    static constexpr int longIdleWaitMs = 1000;
     static constexpr int noWindowWaitMs = 50;  // without a window, which no input wakes
     // A change is shown by the next poll, or by the next update once the
     // monitor is this old; but never more often than the display refreshes.
@@ -67,7 +61,7 @@ private:
     // click is still seen as a press and then a release.
     void pump(bool keepClicksApart);
     void handle(const SDL_Event& event);
-    // Counts polls that found nothing; after a few, blocks for a moment.
+    // After a poll: blocks while nothing happens, as pace says.
     void idle(bool found);
     void render();
     void refreshMonitor();
@@ -101,7 +95,7 @@ private:
     bool buttonUnseen = false;
     bool swallowText = false;
     cMouseSeen mouseSeen;
-    int emptyPolls = 0;
+    cIdlePace pace;
     bool quiet = false;  // the last idle wait ended with no event waiting
 
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
