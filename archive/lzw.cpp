@@ -22,12 +22,14 @@ void freeTables() {
     std::free(codec.links);
     std::free(codec.scratch);
     std::free(codec.hash);
+    std::free(codec.rootChildren);
     std::free(codec.inRaw);
     std::free(codec.outPiece);
     codec.heads = nullptr;
     codec.links = nullptr;
     codec.scratch = nullptr;
     codec.hash = nullptr;
+    codec.rootChildren = nullptr;
     codec.inRaw = nullptr;
     codec.inPiece = nullptr;
     codec.outPiece = nullptr;
@@ -56,6 +58,7 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.hashBits = bitLength(codec.capacity) + 2;
     codec.hashMask = (1u << codec.hashBits) - 1;
     codec.hash = static_cast<uint16_t*>(allocate(sizeof(uint16_t) << codec.hashBits));
+    codec.rootChildren = static_cast<uint16_t*>(allocate(sizeof(uint16_t) * 256 * 256));
     codec.inRaw = static_cast<uint8_t*>(allocate(8 + kPieceSize + 8));
     codec.inPiece = codec.inRaw + 8;
     // A whole string fits in one output piece, with a full piece before it.

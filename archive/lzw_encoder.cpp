@@ -1,8 +1,9 @@
 // The LZW encoder: bytes in, codes out, fed as often as the caller likes.
 //
 // Where this differs in method (not in result) from the plain encoder: it
-// finds the children of an entry with a hash of (parent, byte) instead of
-// walking child lists. Entries are unique per (parent, byte), so the
+// finds the children of single bytes in a direct 256 x 256 table, and those
+// of longer strings with a hash of (parent, byte), instead of walking child
+// lists. Entries are unique per (parent, byte), so the
 // dictionary and the codes written are the same.
 #include <cstring>
 
@@ -11,9 +12,12 @@
 namespace lzwCodec {
 namespace {
 
-// The encoder forgets the children of the old epoch (the whole table: 128
+// The encoder forgets the children of the old epoch (both tables whole: 256
 // KiB for the program's dictionary, once in some 16,000 codes).
-void clearChildren() { std::memset(codec.hash, 0, sizeof(uint16_t) << codec.hashBits); }
+void clearChildren() {
+    std::memset(codec.hash, 0, sizeof(uint16_t) << codec.hashBits);
+    std::memset(codec.rootChildren, 0, sizeof(uint16_t) * 256 * 256);
+}
 
 inline uint32_t hashOf(uint32_t link, uint32_t bits) { return (link * 0x9E3779B1u) >> (32 - bits); }
 
@@ -51,6 +55,7 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     if (codec.prefix == none) codec.prefix = *p++;
     uint32_t* const links = codec.links;
     uint16_t* const hash = codec.hash;
+    uint16_t* const rootChildren = codec.rootChildren;
     const uint32_t maxCodes = codec.maxCodes;
     uint32_t prefix, entryCount, width, bitCount, nextEvent;
     uint64_t bits;
@@ -81,29 +86,39 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     while (p != end) {
         const uint8_t b = *p++;
         const uint32_t key = makeLink(prefix, b);
-        uint32_t i = hashOf(key, hashBits);
-        uint32_t entry = hash[i];
-        // The next byte's lookup can start from the entry while its link is
-        // checked.
-        if (entry && links[entry] == key) {
-            prefix = entry;
-            continue;
-        }
-        // Another key's entry: probe on to this key's, or to an empty slot,
-        // where the new entry goes.
-        while (entry) {
-            i = (i + 1) & hashMask;
-            entry = hash[i];
-            if (entry && links[entry] == key) break;
-        }
-        if (entry) {
-            prefix = entry;
-            continue;
+        if (prefix < 256) {
+            // A single byte's child: looked up directly.
+            uint16_t& child = rootChildren[prefix << 8 | b];
+            if (child) {
+                prefix = child;
+                continue;
+            }
+            child = static_cast<uint16_t>(entryCount);
+        } else {
+            uint32_t i = hashOf(key, hashBits);
+            uint32_t entry = hash[i];
+            // The next byte's lookup can start from the entry while its
+            // link is checked.
+            if (entry && links[entry] == key) {
+                prefix = entry;
+                continue;
+            }
+            // Another key's entry: probe on to this key's, or to an empty
+            // slot, where the new entry goes.
+            while (entry) {
+                i = (i + 1) & hashMask;
+                entry = hash[i];
+                if (entry && links[entry] == key) break;
+            }
+            if (entry) {
+                prefix = entry;
+                continue;
+            }
+            hash[i] = static_cast<uint16_t>(entryCount);
         }
         // Not found: a new entry, and the prefix's code goes out. (The
         // encoder keeps only links: its prefix is spelled from them at a
         // reset.)
-        hash[i] = static_cast<uint16_t>(entryCount);
         links[entryCount] = key;
         ++entryCount;
         bits |= static_cast<uint64_t>(prefix) << bitCount;

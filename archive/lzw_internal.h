@@ -118,11 +118,16 @@ struct tCodec {
     // Encoder.
     uint32_t prefix = 0;
     uint8_t lastInput = 0;  // what a failed one-byte read leaves in its byte
-    // (parent, byte) -> entry, open addressing with linear probing: a slot
-    // holds an entry (0: none), whose link says whether it is the one
-    // looked for. Four slots an entry: most lookups find their entry in the
-    // first slot, and the table, 2 bytes a slot, stays small.
+    // (parent, byte) -> entry for parents that are entries, open addressing
+    // with linear probing: a slot holds an entry (0: none), whose link says
+    // whether it is the one looked for. Four slots an entry: most lookups
+    // find their entry in the first slot, and the table, 2 bytes a slot,
+    // stays small.
     uint16_t* hash = nullptr;
+    // The children of single bytes, looked up directly: rootChildren[parent
+    // * 256 + byte] is the entry, or 0. After every code the next lookup is
+    // one of these, and most lookups on data that does not compress.
+    uint16_t* rootChildren = nullptr;
     uint32_t hashMask = 0;
     uint32_t hashBits = 0;
 
