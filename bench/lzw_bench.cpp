@@ -30,7 +30,9 @@
 // > OUT` against `compress -d -c FILE.Z > OUT`, every output a file in the
 // temporary folder. Each is timed from its start to its exit (its start-up
 // and, for pack, the sync of the archive before it is renamed into place,
-// included); cpu is the child's user + system time and peak its largest
+// included; compress's output is synced to disk after it ends, within its
+// time, so that both sides pay for the same durability); cpu is the child's
+// user + system time and peak its largest
 // resident size, both from the system's own accounting (wait4). The sides
 // take turns, medians of the rounds and the ratios' min, median and max are
 // printed. Then pack and cat run once more on a file FACTOR times as large
@@ -189,8 +191,10 @@ struct tRun {
     bool ok = false;
 };
 
-// Runs argv with standard input and output redirected.
-tRun spawnChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out) {
+// Runs argv with standard input and output redirected; with syncOut the
+// output file is synced to disk after the child's end, within the wall time.
+tRun spawnChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out,
+                bool syncOut = false) {
     tRun run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -207,11 +211,17 @@ tRun spawnChild(const std::vector<std::string>& argv, const fs::path& in, const 
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
+    bool synced = true;
+    if (syncOut) {
+        const int fd = ::open(out.c_str(), O_WRONLY);
+        synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    }
     run.wall = seconds(a, tClock::now());
     run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     run.peakMiB = usage.ru_maxrss / 1024.0;  // KiB on Linux
     // compress exits 2 when the output is larger than the input; the file is still written.
-    run.ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
+    run.ok = synced && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
     return run;
 }
 
@@ -239,12 +249,15 @@ public:
     }
     // Runs argv there, with nothing waiting to be written to disk first, so
     // that a sync in one command does not wait for the files of another.
-    tRun run(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out) {
+    // syncOut: the output file is synced to disk once the child has ended,
+    // within its wall time, as kelmodat pack syncs its archive itself.
+    tRun run(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out, bool syncOut = false) {
         tRun result;
-        if (pid <= 0) return spawnChild(argv, in, out);
+        if (pid <= 0) return spawnChild(argv, in, out, syncOut);
         std::vector<std::string> words = argv;
         words.push_back(in.string());
         words.push_back(out.string());
+        words.push_back(syncOut ? "sync" : "");
         std::string message;
         for (const auto& w : words) message += w + '\0';
         const uint32_t length = static_cast<uint32_t>(message.size());
@@ -290,13 +303,15 @@ private:
                 words.push_back(message.substr(from, to - from));
                 from = to + 1;
             }
-            if (words.size() < 3) return;
+            if (words.size() < 4) return;
+            const bool syncOut = words.back() == "sync";
+            words.pop_back();
             const fs::path outPath = words.back();
             words.pop_back();
             const fs::path inPath = words.back();
             words.pop_back();
             ::sync();
-            const tRun result = spawnChild(words, inPath, outPath);
+            const tRun result = spawnChild(words, inPath, outPath, syncOut);
             if (!writeAll(out, &result, sizeof result)) return;
         }
     }
@@ -469,7 +484,7 @@ tProcessRows compareProcesses(const std::string& kelmodat, const std::string& na
     for (int r = 0; r < rounds; ++r) {
         pack.add(launcher.run({kelmodat, "pack", "--lzw", tree.string(), "-o", archive.string()}, "/dev/null",
                             "/dev/null"));
-        compress.add(launcher.run({"compress", "-b14", "-c"}, file, packed));
+        compress.add(launcher.run({"compress", "-b14", "-c"}, file, packed, true));
         cat.add(launcher.run({kelmodat, "cat", archive.string(), "mixed.bin"}, "/dev/null", catOut));
         decompress.add(launcher.run({"compress", "-d", "-c"}, packed, decompressed));
     }
@@ -611,7 +626,8 @@ int main(int argc, char** argv) {
                 worstEnc >= 1 ? "met" : "NOT met");
     if (!kelmodat.empty()) {
         std::printf("\nwhole processes, each set as one file and then all of them, median of %d rounds taking turns "
-                    "(peaks from a floor of %.1f MiB); speed: theirs / ours in wall time, round by round\n",
+                    "(peaks from a floor of %.1f MiB); speed: theirs / ours in wall time, round by round; both packed "
+                    "outputs synced to disk\n",
                     processRounds, launcher.floorMiB());
         std::printf("%-14s %-26s | %7s %7s %8s | %7s %7s %8s | %19s | %6s\n", "data", "ours | ncompress", "wall s",
                     "cpu s", "peak MiB", "wall s", "cpu s", "peak MiB", "speed min/med/max", "(cpu)");
