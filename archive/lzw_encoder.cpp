@@ -19,7 +19,14 @@ void clearChildren() {
     std::memset(codec.rootChildren, 0, sizeof(uint16_t) * 256 * 256);
 }
 
-inline uint32_t hashOf(uint32_t link, uint32_t bits) { return (link * 0x9E3779B1u) >> (32 - bits); }
+// The first slot of (parent, byte): the byte in the top bits over nine times
+// the parent, as ncompress puts the byte over its code. Two instructions in
+// the chain from one byte's entry to the next one's lookup, and the children
+// of entries made one after another lie nine slots apart rather than side by
+// side, where linear probing would crowd them into runs.
+inline uint32_t slotOf(uint32_t parent, uint8_t b, uint32_t bits, uint32_t mask) {
+    return ((parent * 9) ^ (static_cast<uint32_t>(b) << (bits - 8))) & mask;
+}
 
 // The dictionary is full: the reset code, then the prefix's string again in
 // the new epoch. Slow path; codec state is current when it is called.
@@ -95,7 +102,7 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
             }
             child = static_cast<uint16_t>(entryCount);
         } else {
-            uint32_t i = hashOf(key, hashBits);
+            uint32_t i = slotOf(prefix, b, hashBits, hashMask);
             uint32_t entry = hash[i];
             // The next byte's lookup can start from the entry while its
             // link is checked.
