@@ -22,18 +22,14 @@ void freeTables() {
     std::free(codec.links);
     std::free(codec.scratch);
     std::free(codec.hash);
-    std::free(codec.hashEntries);
     std::free(codec.rootChildren);
-    std::free(codec.lastChild);
     std::free(codec.inRaw);
     std::free(codec.outPiece);
     codec.heads = nullptr;
     codec.links = nullptr;
     codec.scratch = nullptr;
     codec.hash = nullptr;
-    codec.hashEntries = nullptr;
     codec.rootChildren = nullptr;
-    codec.lastChild = nullptr;
     codec.inRaw = nullptr;
     codec.inPiece = nullptr;
     codec.outPiece = nullptr;
@@ -56,17 +52,13 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     freeTables();
     setSizes(maxCodes, alphabetSize);
     codec.capacity = codec.maxCodes;
-    codec.rootChildrenKnown = false;
     codec.heads = static_cast<uint64_t*>(allocate(sizeof(uint64_t) * codec.capacity));
     codec.links = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
     codec.scratch = static_cast<uint8_t*>(allocate(codec.capacity));
-    codec.hashBits = bitLength(codec.capacity) + 1;
+    codec.hashBits = bitLength(codec.capacity) + 2;
     codec.hashMask = (1u << codec.hashBits) - 1;
-    codec.hash = static_cast<uint32_t*>(allocate(sizeof(uint32_t) << codec.hashBits));
-    codec.hashEntries = static_cast<uint16_t*>(allocate(sizeof(uint16_t) << codec.hashBits));
+    codec.hash = static_cast<uint16_t*>(allocate(sizeof(uint16_t) << codec.hashBits));
     codec.rootChildren = static_cast<uint16_t*>(allocate(sizeof(uint16_t) * 256 * 256));
-    codec.lastChild = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
-    codec.hashStamp = 0;
     codec.inRaw = static_cast<uint8_t*>(allocate(8 + kPieceSize + 8));
     codec.inPiece = codec.inRaw + 8;
     // A whole string fits in one output piece, with a full piece before it.

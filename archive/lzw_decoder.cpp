@@ -366,7 +366,6 @@ using namespace lzwCodec;
 
 void lzwRestartDecoder(uint32_t maxCodes, uint32_t alphabetSize) {
     ensureTables(maxCodes, alphabetSize);
-    codec.rootChildrenKnown = false;  // the decoder's entries take the links
     const uint32_t none = codec.none();
     codec.knownEntry = codec.newEntry = none;
     codec.knownPos = codec.newPos = 0;
@@ -383,7 +382,6 @@ void lzwRestartDecoder(uint32_t maxCodes, uint32_t alphabetSize) {
 void lzwDecode(cStream* input, cStream* output, uint32_t count) {
     if (count == 0) return;
     if (!codec.capacity) lzwRestartDecoder(kDefaultMaxCodes, kDefaultAlphabet);
-    codec.rootChildrenKnown = false;
     tInput in(input, true);
     {
         tOutput out(output, false);

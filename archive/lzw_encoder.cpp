@@ -1,10 +1,10 @@
 // The LZW encoder: bytes in, codes out, fed as often as the caller likes.
 //
 // Where this differs in method (not in result) from the plain encoder: it
-// finds children of single bytes in a direct 256 x 256 table, and other
-// children first as the entry's child found last, then with a hash of
-// (parent, byte), instead of walking child lists. Entries are unique per
-// (parent, byte), so the dictionary and the codes written are the same.
+// finds the children of single bytes in a direct 256 x 256 table, and those
+// of longer strings with a hash of (parent, byte), instead of walking child
+// lists. Entries are unique per (parent, byte), so the
+// dictionary and the codes written are the same.
 #include <cstring>
 
 #include "archive/lzw_internal.h"
@@ -12,28 +12,21 @@
 namespace lzwCodec {
 namespace {
 
-// The encoder forgets the children of the old epoch: a new stamp, and once
-// in 255 epochs a cleared table.
-// made: the entry count of the epoch that ends (links[alphabetSize..made)
-// are still its entries).
-void clearChildren(uint32_t made) {
-    if (codec.rootChildrenKnown && made <= codec.capacity) {
-        for (uint32_t e = codec.alphabetSize; e < made; ++e) {
-            const uint32_t link = codec.links[e];
-            const uint32_t parent = parentOf(link);
-            if (parent < codec.alphabetSize) codec.rootChildren[parent << 8 | valueOf(link)] = 0;
-        }
-    } else {
-        std::memset(codec.rootChildren, 0, sizeof(uint16_t) * 256 * codec.alphabetSize);
-    }
-    codec.rootChildrenKnown = true;
-    if (++codec.hashStamp > 0xFF) {
-        std::memset(codec.hash, 0, sizeof(uint32_t) << codec.hashBits);
-        codec.hashStamp = 1;
-    }
+// The encoder forgets the children of the old epoch (both tables whole: 256
+// KiB for the program's dictionary, once in some 16,000 codes).
+void clearChildren() {
+    std::memset(codec.hash, 0, sizeof(uint16_t) << codec.hashBits);
+    std::memset(codec.rootChildren, 0, sizeof(uint16_t) * 256 * 256);
 }
 
-inline uint32_t hashOf(uint32_t link, uint32_t shift) { return (link * 0x9E3779B1u) >> shift; }
+// The first slot of (parent, byte): the byte in the top bits over nine times
+// the parent, as ncompress puts the byte over its code. Two instructions in
+// the chain from one byte's entry to the next one's lookup, and the children
+// of entries made one after another lie nine slots apart rather than side by
+// side, where linear probing would crowd them into runs.
+inline uint32_t slotOf(uint32_t parent, uint8_t b, uint32_t bits, uint32_t mask) {
+    return ((parent * 9) ^ (static_cast<uint32_t>(b) << (bits - 8))) & mask;
+}
 
 // The dictionary is full: the reset code, then the prefix's string again in
 // the new epoch. Slow path; codec state is current when it is called.
@@ -54,7 +47,10 @@ void putCode(tOutput& out, uint32_t code, uint32_t width) {
 }
 
 // Encodes bytes [p, end). Like the decoder, the state lives in locals; the
-// hash sizes are constants for the program's dictionary (kHashBits).
+// hash sizes are constants for the program's dictionary (kHashBits). A byte
+// that extends the prefix costs one hash and, mostly, one load; the rest
+// (a new entry and its code) happens about once in every three bytes of
+// text.
 template <uint32_t kHashBits>
 void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     const uint32_t hashBits = kHashBits ? kHashBits : codec.hashBits;
@@ -65,24 +61,23 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     // With no prefix the single byte is found.
     if (codec.prefix == none) codec.prefix = *p++;
     uint32_t* const links = codec.links;
-    uint32_t* const hash = codec.hash;
-    uint16_t* const hashEntries = codec.hashEntries;
+    uint16_t* const hash = codec.hash;
     uint16_t* const rootChildren = codec.rootChildren;
-    uint32_t* const lastChild = codec.lastChild;
-    const uint32_t alphabetSize = codec.alphabetSize;
-    uint32_t prefix, entryCount, width, bitCount, stamp;
+    const uint32_t maxCodes = codec.maxCodes;
+    uint32_t prefix, entryCount, width, bitCount, nextEvent;
     uint64_t bits;
     uint8_t* op;
     uint8_t* const oSafe = out.end - 8;
 
     auto load = [&]() KELMO_INLINE {
-        stamp = codec.hashStamp << 24;
         prefix = codec.prefix;
         entryCount = codec.entryCount;
         width = codec.codeWidth;
         bits = codec.bits;
         bitCount = codec.bitCount;
         op = out.cur;
+        // The entry count at which the width grows or the dictionary is full.
+        nextEvent = width < 32 && (1u << width) < maxCodes ? 1u << width : maxCodes;
     };
     auto save = [&]() KELMO_INLINE {
         codec.prefix = prefix;
@@ -98,7 +93,8 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
     while (p != end) {
         const uint8_t b = *p++;
         const uint32_t key = makeLink(prefix, b);
-        if (prefix < alphabetSize) {
+        if (prefix < 256) {
+            // A single byte's child: looked up directly.
             uint16_t& child = rootChildren[prefix << 8 | b];
             if (child) {
                 prefix = child;
@@ -106,34 +102,27 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
             }
             child = static_cast<uint16_t>(entryCount);
         } else {
-            // The hash slot is fetched while the child found last is looked
-            // at, so that a miss there does not wait for two loads in turn.
-            uint32_t i = hashOf(key, 32 - hashBits);
-            __builtin_prefetch(&hash[i]);
-            __builtin_prefetch(&hashEntries[i]);
-            const uint32_t last = lastChild[prefix];
-            const uint32_t mark = static_cast<uint32_t>(b + 1) << 16;
-            if ((last & 0xFFFF0000u) == mark) {
-                prefix = last & 0xFFFF;
+            uint32_t i = slotOf(prefix, b, hashBits, hashMask);
+            uint32_t entry = hash[i];
+            // The next byte's lookup can start from the entry while its
+            // link is checked.
+            if (entry && links[entry] == key) {
+                prefix = entry;
                 continue;
             }
-            const uint32_t tag = key | stamp;
-            uint32_t slot = hash[i];
-            while (slot != tag && (slot & 0xFF000000u) == stamp) {
+            // Another key's entry: probe on to this key's, or to an empty
+            // slot, where the new entry goes.
+            while (entry) {
                 i = (i + 1) & hashMask;
-                slot = hash[i];
+                entry = hash[i];
+                if (entry && links[entry] == key) break;
             }
-            if (slot == tag) {
-                const uint32_t child = hashEntries[i];
-                lastChild[prefix] = mark | child;
-                prefix = child;
+            if (entry) {
+                prefix = entry;
                 continue;
             }
-            hash[i] = tag;
-            hashEntries[i] = static_cast<uint16_t>(entryCount);
-            lastChild[prefix] = mark | entryCount;
+            hash[i] = static_cast<uint16_t>(entryCount);
         }
-        lastChild[entryCount] = 0;
         // Not found: a new entry, and the prefix's code goes out. (The
         // encoder keeps only links: its prefix is spelled from them at a
         // reset.)
@@ -160,19 +149,23 @@ void encodeRun(tOutput& out, const uint8_t* p, const uint8_t* end) {
         bitCount &= 7;
         // Entries change only here: the width, and the full dictionary that
         // the next byte meets.
-        if (entryCount >> width) width = bitLength(entryCount);
-        if (entryCount == codec.maxCodes && p != end) {
-            save();
-            restartEpoch(out);
-            load();
+        if (entryCount == nextEvent) {
+            if (entryCount >> width) width = bitLength(entryCount);
+            if (entryCount == maxCodes && p != end) {
+                save();
+                restartEpoch(out);
+                load();
+            } else {
+                nextEvent = width < 32 && (1u << width) < maxCodes ? 1u << width : maxCodes;
+            }
         }
     }
     save();
 }
 
 void encodeBytes(tOutput& out, const uint8_t* p, const uint8_t* end) {
-    if (codec.hashBits == 15)
-        encodeRun<15>(out, p, end);  // 16383 codes
+    if (codec.hashBits == 16)
+        encodeRun<16>(out, p, end);  // 16383 codes
     else
         encodeRun<0>(out, p, end);
 }
@@ -189,9 +182,8 @@ void restartEpoch(tOutput& out) {
         e = parentOf(codec.links[e]);
     }
     codec.prefix = none;
-    const uint32_t made = codec.entryCount;
     resetDictionary();
-    clearChildren(made);
+    clearChildren();
     if (length > 0) {
         codec.prefix = codec.scratch[0];
         encodeBytes(out, codec.scratch + 1, codec.scratch + length);
@@ -199,9 +191,8 @@ void restartEpoch(tOutput& out) {
 }
 
 void restartEncoder() {
-    const uint32_t made = codec.entryCount;
     resetDictionary();
-    clearChildren(made);
+    clearChildren();
     codec.prefix = codec.none();
     codec.bits = 0;
     codec.bitCount = 0;

@@ -118,30 +118,18 @@ struct tCodec {
     // Encoder.
     uint32_t prefix = 0;
     uint8_t lastInput = 0;  // what a failed one-byte read leaves in its byte
-    // (parent, byte) -> entry, open addressing. A slot's key in hash: the
-    // entry's link, 24 bits, under the epoch's stamp in bits 24..31 (another
-    // stamp is an empty slot); its entry in hashEntries. Two tables rather
-    // than one of 8-byte slots: the encoder's tables together stay within a
-    // core's second-level cache.
-    uint32_t* hash = nullptr;
-    uint16_t* hashEntries = nullptr;
+    // (parent, byte) -> entry for parents that are entries, open addressing
+    // with linear probing: a slot holds an entry (0: none), whose link says
+    // whether it is the one looked for. Four slots an entry: most lookups
+    // find their entry in the first slot, and the table, 2 bytes a slot,
+    // stays small.
+    uint16_t* hash = nullptr;
     // The children of single bytes, looked up directly: rootChildren[parent
-    // * 256 + byte] is the entry, or 0. Most lookups on data that does not
-    // compress are of these.
+    // * 256 + byte] is the entry, or 0. After every code the next lookup is
+    // one of these, and most lookups on data that does not compress.
     uint16_t* rootChildren = nullptr;
-    // rootChildren holds no entries but those of links[alphabetSize ..
-    // entryCount) whose parent is a single byte: the encoder's own, made
-    // since the table was last cleared. Then clearing it zeroes only those;
-    // otherwise (fresh tables, or the decoder has written links since) the
-    // whole table is cleared.
-    bool rootChildrenKnown = false;
-    // Each entry's child found or made last, as (byte + 1) << 16 | child,
-    // or 0: runs and repeated text find the same child again without the
-    // hash. Cleared for an entry when it is made.
-    uint32_t* lastChild = nullptr;
     uint32_t hashMask = 0;
     uint32_t hashBits = 0;
-    uint32_t hashStamp = 0;
 
     // Decoder.
     bool haveCode = false;

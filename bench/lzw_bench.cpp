@@ -2,33 +2,44 @@
 // decompressor (compress -d) on the same data; with --kelmodat, also the
 // archive tool against them as whole processes, with their peak memory.
 //
-//   lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB]
+//   lzw_bench [--tree DIR] [--rounds N] [--text MB] [--random MB] [--man MB]
 //             [--kelmodat PATH] [--process-rounds N] [--large FACTOR]
 //
 // Data sets: text (the project's own sources, repeated), the machine's
 // manual pages (decompressed from /usr/share/man at bench time, the first
 // 52 MB in path order; --man 0 leaves them out), the sample issue's
 // members (every file below the magazine tree, one after the other) when the
-// tree exists, and random bytes. Each set is compressed and decompressed as one
-// stream, N rounds, best time kept, the two sides taking turns. compress runs
-// as a child process on files in a temporary folder, writing to a file (and,
-// decompressing, to /dev/null); our codec works from memory stream to memory
-// stream. MB/s counts
-// the uncompressed bytes (1 MB = 10^6 bytes).
+// tree exists, and random bytes. Each set is compressed and decompressed as
+// one stream, N rounds, the two sides taking turns within each round.
 //
-// Whole processes (--kelmodat): all the data sets one after the other as one
-// file, in a folder of its own. `kelmodat pack --lzw FOLDER` against
-// `compress -b14 -c FILE > FILE.Z`, and `kelmodat cat ARCHIVE NAME > OUT`
-// against `compress -d -c FILE.Z > OUT`, every output a file in the
+// The peer in process: ncompress's own compress() and decompress(), built
+// from Debian's source package of the installed version with the flags of
+// Debian's package build (bench/build_ncompress.sh, when the build has
+// KELMO_NCOMPRESS_PEER on, as bench/lzw_vs_compress.sh sets it), reading
+// and writing memory files (memfd) where our codec works from memory stream
+// to memory stream. Without it the peer is compress run as a child process
+// on files in a temporary folder, and the rows say so. MB/s counts the
+// uncompressed bytes (1 MB = 10^6 bytes), from each side's best round;
+// ratios (theirs / ours in time: above 1 we are faster) are taken round by
+// round and printed with their min, median and max. The goal is judged on
+// the worst set's median, not on the total.
+//
+// Whole processes (--kelmodat): each data set as one file, in a folder of
+// its own, and then all of them as one file. `kelmodat pack --lzw FOLDER`
+// against `compress -b14 -c FILE > FILE.Z`, and `kelmodat cat ARCHIVE NAME
+// > OUT` against `compress -d -c FILE.Z > OUT`, every output a file in the
 // temporary folder. Each is timed from its start to its exit (its start-up
 // and, for pack, the sync of the archive before it is renamed into place,
-// included); cpu is the child's user + system time and peak its largest
+// included; compress's output is synced to disk after it ends, within its
+// time, so that both sides pay for the same durability); cpu is the child's
+// user + system time and peak its largest
 // resident size, both from the system's own accounting (wait4). The sides
-// take turns, the median of the rounds is printed. Then pack and cat run
-// once more on a file FACTOR times as large (3 by default), to show that
-// their memory does not grow with the member.
+// take turns, medians of the rounds and the ratios' min, median and max are
+// printed. Then pack and cat run once more on a file FACTOR times as large
+// (3 by default), to show that their memory does not grow with the member.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +62,18 @@
 
 namespace fs = std::filesystem;
 extern char** environ;
+
+#ifdef KELMO_NCOMPRESS_PEER
+// ncompress's compress42.c as bench/build_ncompress.sh builds it: the two
+// directions between file descriptors, and the settings they read.
+extern "C" {
+void ncompress_compress(int fdin, int fdout);
+void ncompress_decompress(int fdin, int fdout);
+extern int maxbits;
+extern int block_mode;
+extern char* ifname;
+}
+#endif
 
 namespace {
 
@@ -137,10 +160,29 @@ std::string contents(cMemoryStream& s) {
 }
 
 struct tTimes {
-    double encode = 1e30, decode = 1e30;
+    std::vector<double> encode, decode;  // seconds, round by round
     size_t packed = 0;
     bool ok = true;
+    double bestEncode() const { return *std::min_element(encode.begin(), encode.end()); }
+    double bestDecode() const { return *std::min_element(decode.begin(), decode.end()); }
 };
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Round by round, theirs / ours.
+struct tSpread {
+    double min = 0, median = 0, max = 0;
+};
+tSpread spread(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> r;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) r.push_back(theirs[i] / ours[i]);
+    if (r.empty()) return {};
+    return {*std::min_element(r.begin(), r.end()), median(r), *std::max_element(r.begin(), r.end())};
+}
 
 // One finished child: wall time from start to exit, its own user + system
 // time and peak resident size as the system accounted them.
@@ -150,8 +192,10 @@ struct tRun {
     bool ok = false;
 };
 
-// Runs argv with standard input and output redirected.
-tRun spawnChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out) {
+// Runs argv with standard input and output redirected; with syncOut the
+// output file is synced to disk after the child's end, within the wall time.
+tRun spawnChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out,
+                bool syncOut = false) {
     tRun run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -168,11 +212,17 @@ tRun spawnChild(const std::vector<std::string>& argv, const fs::path& in, const 
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
+    bool synced = true;
+    if (syncOut) {
+        const int fd = ::open(out.c_str(), O_WRONLY);
+        synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    }
     run.wall = seconds(a, tClock::now());
     run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     run.peakMiB = usage.ru_maxrss / 1024.0;  // KiB on Linux
     // compress exits 2 when the output is larger than the input; the file is still written.
-    run.ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
+    run.ok = synced && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
     return run;
 }
 
@@ -200,12 +250,15 @@ public:
     }
     // Runs argv there, with nothing waiting to be written to disk first, so
     // that a sync in one command does not wait for the files of another.
-    tRun run(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out) {
+    // syncOut: the output file is synced to disk once the child has ended,
+    // within its wall time, as kelmodat pack syncs its archive itself.
+    tRun run(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out, bool syncOut = false) {
         tRun result;
-        if (pid <= 0) return spawnChild(argv, in, out);
+        if (pid <= 0) return spawnChild(argv, in, out, syncOut);
         std::vector<std::string> words = argv;
         words.push_back(in.string());
         words.push_back(out.string());
+        words.push_back(syncOut ? "sync" : "");
         std::string message;
         for (const auto& w : words) message += w + '\0';
         const uint32_t length = static_cast<uint32_t>(message.size());
@@ -251,13 +304,15 @@ private:
                 words.push_back(message.substr(from, to - from));
                 from = to + 1;
             }
-            if (words.size() < 3) return;
+            if (words.size() < 4) return;
+            const bool syncOut = words.back() == "sync";
+            words.pop_back();
             const fs::path outPath = words.back();
             words.pop_back();
             const fs::path inPath = words.back();
             words.pop_back();
             ::sync();
-            const tRun result = spawnChild(words, inPath, outPath);
+            const tRun result = spawnChild(words, inPath, outPath, syncOut);
             if (!writeAll(out, &result, sizeof result)) return;
         }
     }
@@ -269,11 +324,86 @@ private:
 tLauncher launcher;
 
 // Runs argv with standard input and output redirected; returns the time.
-double runChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out, bool& ok) {
+[[maybe_unused]] double runChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out, bool& ok) {
     const tRun run = spawnChild(argv, in, out);
     if (!run.ok) ok = false;
     return run.wall;
 }
+
+#ifdef KELMO_NCOMPRESS_PEER
+constexpr bool kPeerInProcess = true;
+
+// ncompress in this process, between memory files: the data, its codes, and
+// the codes decoded again.
+class tPeer {
+public:
+    explicit tPeer(const std::string& data) {
+        raw = memfd_create("lzw-bench-data", 0);
+        packed = memfd_create("lzw-bench-packed", 0);
+        back = memfd_create("lzw-bench-back", 0);
+        ok = raw >= 0 && packed >= 0 && back >= 0 &&
+             ::write(raw, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    }
+    ~tPeer() {
+        for (int fd : {raw, packed, back})
+            if (fd >= 0) ::close(fd);
+    }
+    double encode() {
+        lseek(raw, 0, SEEK_SET);
+        ok = ok && ftruncate(packed, 0) == 0;
+        lseek(packed, 0, SEEK_SET);
+        ifname = name;
+        maxbits = 14;       // compress -b14
+        block_mode = 0x80;  // its default
+        const auto a = tClock::now();
+        ncompress_compress(raw, packed);
+        return seconds(a, tClock::now());
+    }
+    double decode() {
+        lseek(packed, 0, SEEK_SET);
+        ok = ok && ftruncate(back, 0) == 0;
+        lseek(back, 0, SEEK_SET);
+        ifname = name;
+        const auto a = tClock::now();
+        ncompress_decompress(packed, back);
+        return seconds(a, tClock::now());
+    }
+    size_t packedSize() const { return static_cast<size_t>(lseek(packed, 0, SEEK_END)); }
+    bool decodedMatches(const std::string& data) const {
+        std::string got(data.size() + 1, '\0');
+        const ssize_t n = pread(back, got.data(), got.size(), 0);
+        return n == static_cast<ssize_t>(data.size()) && got.compare(0, data.size(), data) == 0;
+    }
+    bool ok = false;
+
+private:
+    int raw = -1, packed = -1, back = -1;
+    char name[1] = {'\0'};
+};
+#else
+constexpr bool kPeerInProcess = false;
+
+// compress as a child process on files in the temporary folder.
+class tPeer {
+public:
+    tPeer(const std::string& data, const fs::path& dir) : raw(dir / "data"), packed(dir / "data.Z"), back(dir / "back") {
+        writeFile(raw, data);
+    }
+    ~tPeer() {
+        fs::remove(raw);
+        fs::remove(packed);
+        fs::remove(back);
+    }
+    double encode() { return runChild({"compress", "-b14", "-c", "-f"}, raw, packed, ok); }
+    double decode() { return runChild({"compress", "-d", "-c"}, packed, back, ok); }
+    size_t packedSize() const { return fs::file_size(packed); }
+    bool decodedMatches(const std::string& data) const { return readFile(back) == data; }
+    bool ok = true;
+
+private:
+    fs::path raw, packed, back;
+};
+#endif
 
 // Both sides on one data set, taking turns round by round so that a busy
 // machine weighs on both alike.
@@ -282,8 +412,12 @@ void compare(const std::string& data, int rounds, const fs::path& dir, tTimes& u
     cMemoryStream input(0, 0x10000);
     input.write(data.data(), n);
     std::string codes;
-    const fs::path raw = dir / "data", packed = dir / "data.Z", back = dir / "back";
-    writeFile(raw, data);
+#ifdef KELMO_NCOMPRESS_PEER
+    (void)dir;
+    tPeer peer(data);
+#else
+    tPeer peer(data, dir);
+#endif
     lzwOpen(16383, 256);
     for (int r = 0; r < rounds; ++r) {
         input.seek(0);
@@ -292,10 +426,10 @@ void compare(const std::string& data, int rounds, const fs::path& dir, tTimes& u
         lzwOpenEncoder(16383, 256);
         lzwEncode(&input, &out, n);
         lzwFinish();
-        us.encode = std::min(us.encode, seconds(a, tClock::now()));
+        us.encode.push_back(seconds(a, tClock::now()));
         if (r == 0) codes = contents(out);
 
-        them.encode = std::min(them.encode, runChild({"compress", "-b14", "-c", "-f"}, raw, packed, them.ok));
+        them.encode.push_back(peer.encode());
 
         cMemoryStream in(0, 0x10000);
         in.write(codes.data(), static_cast<uint32_t>(codes.size()));
@@ -305,22 +439,19 @@ void compare(const std::string& data, int rounds, const fs::path& dir, tTimes& u
         lzwRestartDecoder(16383, 256);
         lzwDecode(&in, &decoded, n);
         lzwEndMember();
-        us.decode = std::min(us.decode, seconds(a, tClock::now()));
+        us.decode.push_back(seconds(a, tClock::now()));
         if (r == 0 && contents(decoded) != data) us.ok = false;
 
-        them.decode = std::min(them.decode, runChild({"compress", "-d", "-c"}, packed, "/dev/null", them.ok));
+        them.decode.push_back(peer.decode());
+        if (r == 0 && !peer.decodedMatches(data)) them.ok = false;
     }
     lzwClose();
     us.packed = codes.size();
-    them.packed = fs::file_size(packed);
-    runChild({"compress", "-d", "-c"}, packed, back, them.ok);
-    if (readFile(back) != data) them.ok = false;
-    fs::remove(raw);
-    fs::remove(packed);
-    fs::remove(back);
+    them.packed = peer.packedSize();
+    them.ok = them.ok && peer.ok;
 }
 
-// The rounds of one command: medians of time, the largest peak.
+// The rounds of one command: times round by round, the largest peak.
 struct tSide {
     std::vector<double> wall, cpu;
     double peakMiB = 0;
@@ -332,19 +463,20 @@ struct tSide {
         peakMiB = std::max(peakMiB, run.peakMiB);
         ok = ok && run.ok;
     }
-    static double median(std::vector<double> v) {
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
     double medianWall() const { return median(wall); }
     double medianCpu() const { return median(cpu); }
 };
 
+struct tProcessRows {
+    tSpread pack, cat;
+    double peakMiB = 0;
+    bool ok = true;
+};
+
 // kelmodat pack and cat against compress and compress -d, whole processes on
-// data as one file. Returns false when a run failed or gave wrong bytes.
-bool compareProcesses(const std::string& kelmodat, const std::string& data, int rounds, int largeFactor,
-                      const fs::path& dir) {
+// data as one file; prints the two rows, labelled with the set's name.
+tProcessRows compareProcesses(const std::string& kelmodat, const std::string& name, const std::string& data,
+                              int rounds, const fs::path& dir) {
     const fs::path tree = dir / "tree", file = tree / "mixed.bin", archive = dir / "kelmo.dat",
                    packed = dir / "mixed.Z", catOut = dir / "cat.out", decompressed = dir / "decompressed";
     fs::create_directories(tree);
@@ -353,54 +485,56 @@ bool compareProcesses(const std::string& kelmodat, const std::string& data, int 
     for (int r = 0; r < rounds; ++r) {
         pack.add(launcher.run({kelmodat, "pack", "--lzw", tree.string(), "-o", archive.string()}, "/dev/null",
                             "/dev/null"));
-        compress.add(launcher.run({"compress", "-b14", "-c"}, file, packed));
+        compress.add(launcher.run({"compress", "-b14", "-c"}, file, packed, true));
         cat.add(launcher.run({kelmodat, "cat", archive.string(), "mixed.bin"}, "/dev/null", catOut));
         decompress.add(launcher.run({"compress", "-d", "-c"}, packed, decompressed));
     }
     cat.ok = cat.ok && readFile(catOut) == data;
     decompress.ok = decompress.ok && readFile(decompressed) == data;
+    fs::remove_all(tree);
+    fs::remove(archive);
+    fs::remove(packed);
     fs::remove(catOut);
     fs::remove(decompressed);
 
-    std::printf("\nwhole processes on %.1f MB in one file, median of %d rounds taking turns "
-                "(peaks from a floor of %.1f MiB)\n",
-                data.size() / 1e6, rounds, launcher.floorMiB());
-    std::printf("%-30s | %7s %7s %8s | %7s %7s %8s | %6s %6s\n", "ours | ncompress", "wall s", "cpu s", "peak MiB",
-                "wall s", "cpu s", "peak MiB", "speed", "(cpu)");
-    auto row = [](const char* what, const tSide& us, const tSide& them) {
-        std::printf("%-30s | %7.3f %7.3f %8.1f | %7.3f %7.3f %8.1f | %5.2fx %5.2fx%s\n", what, us.medianWall(),
-                    us.medianCpu(), us.peakMiB, them.medianWall(), them.medianCpu(), them.peakMiB,
-                    them.medianWall() / us.medianWall(), them.medianCpu() / us.medianCpu(),
-                    us.ok && them.ok ? "" : "  (FAILED)");
+    tProcessRows rows;
+    rows.pack = spread(pack.wall, compress.wall);
+    rows.cat = spread(cat.wall, decompress.wall);
+    rows.peakMiB = std::max(pack.peakMiB, cat.peakMiB);
+    rows.ok = pack.ok && compress.ok && cat.ok && decompress.ok;
+    auto row = [&](const char* what, const tSide& us, const tSide& them, const tSpread& ratio) {
+        std::printf("%-14s %-26s | %7.3f %7.3f %8.1f | %7.3f %7.3f %8.1f | %5.2fx %5.2fx %5.2fx | %5.2fx%s\n",
+                    name.c_str(), what, us.medianWall(), us.medianCpu(), us.peakMiB, them.medianWall(),
+                    them.medianCpu(), them.peakMiB, ratio.min, ratio.median, ratio.max,
+                    them.medianCpu() / us.medianCpu(), us.ok && them.ok ? "" : "  (FAILED)");
     };
-    row("pack --lzw | compress -b14", pack, compress);
-    row("cat | compress -d", cat, decompress);
+    row("pack --lzw | compress -b14", pack, compress, rows.pack);
+    row("cat | compress -d", cat, decompress, rows.cat);
+    return rows;
+}
 
-    // Memory whatever the size: once more on a larger file.
+// Memory whatever the size: pack and cat once on `data` repeated `factor`
+// times; the larger of their peaks, or a negative number when one failed.
+double largePeak(const std::string& kelmodat, const std::string& data, int factor, const fs::path& dir) {
+    const fs::path tree = dir / "tree", file = tree / "mixed.bin", archive = dir / "kelmo.dat", catOut = dir / "cat.out";
+    fs::create_directories(tree);
     std::string large;
-    large.reserve(data.size() * largeFactor);
-    for (int i = 0; i < largeFactor; ++i) large += data;
+    large.reserve(data.size() * factor);
+    for (int i = 0; i < factor; ++i) large += data;
     writeFile(file, large);
     tSide largePack, largeCat;
     largePack.add(launcher.run({kelmodat, "pack", "--lzw", tree.string(), "-o", archive.string()}, "/dev/null",
                              "/dev/null"));
     largeCat.add(launcher.run({kelmodat, "cat", archive.string(), "mixed.bin"}, "/dev/null", catOut));
     largeCat.ok = largeCat.ok && fs::file_size(catOut) == large.size() && readFile(catOut) == large;
-    std::printf("%-30s | peak %.1f MiB (pack), %.1f MiB (cat)%s\n",
+    std::printf("%-41s | peak %.1f MiB (pack), %.1f MiB (cat)%s\n",
                 ("once on " + std::to_string(large.size() / 1000000) + " MB").c_str(), largePack.peakMiB,
                 largeCat.peakMiB, largePack.ok && largeCat.ok ? "" : "  (FAILED)");
     fs::remove_all(tree);
     fs::remove(archive);
-    fs::remove(packed);
     fs::remove(catOut);
-
-    const double peak = std::max({pack.peakMiB, cat.peakMiB, largePack.peakMiB, largeCat.peakMiB});
-    const double packSpeed = compress.medianWall() / pack.medianWall();
-    const double catSpeed = decompress.medianWall() / cat.medianWall();
-    std::printf("\ngoal: pack at least 1x compress -b14 (%s), cat at least 2x compress -d (%s), "
-                "peak memory under 16 MiB at any size (%s)\n",
-                packSpeed >= 1 ? "met" : "NOT met", catSpeed >= 2 ? "met" : "NOT met", peak < 16 ? "met" : "NOT met");
-    return pack.ok && compress.ok && cat.ok && decompress.ok && largePack.ok && largeCat.ok;
+    if (!largePack.ok || !largeCat.ok) return -1;
+    return std::max(largePack.peakMiB, largeCat.peakMiB);
 }
 
 }  // namespace
@@ -461,39 +595,65 @@ int main(int argc, char** argv) {
     if (!mkdtemp(dirTemplate)) return 1;
     fs::path dir = dirTemplate;
 
-    std::printf("%zu MB in all, best of %d rounds; MB/s of uncompressed bytes\n\n", total / 1000000, rounds);
-    std::printf("%-14s %7s | %9s %9s | %9s %9s %6s | %9s %9s %6s\n", "data", "MB", "ours %", "theirs %", "enc ours",
-                "theirs", "ratio", "dec ours", "theirs", "ratio");
+    std::printf("%zu MB in all, %d rounds; MB/s of uncompressed bytes from each side's best round; ratios theirs / "
+                "ours in time, round by round (min median max)\n",
+                total / 1000000, rounds);
+    std::printf("peer: %s\n\n",
+                kPeerInProcess ? "ncompress's compress() and decompress() in this process (Debian's source, Debian's "
+                                 "flags), on memory files"
+                               : "compress -b14 and compress -d as child processes (build with "
+                                 "-DKELMO_NCOMPRESS_PEER=ON for the peer in process)");
+    std::printf("%-14s %6s | %6s %6s | %7s %7s %19s | %7s %7s %19s\n", "data", "MB", "ours %", "theirs", "enc us",
+                "theirs", "ratio min/med/max", "dec us", "theirs", "ratio min/med/max");
     bool allOk = true;
-    double ourEnc = 0, ourDec = 0, theirEnc = 0, theirDec = 0;
     double worstEnc = 1e30, worstDec = 1e30;
     std::string worstEncSet, worstDecSet;
     for (const auto& s : sets) {
         tTimes a, b;
         compare(s.data, rounds, dir, a, b);
-        double mb = s.data.size() / 1e6;
-        ourEnc += a.encode, ourDec += a.decode, theirEnc += b.encode, theirDec += b.decode;
-        std::printf("%-14s %7.1f | %8.1f%% %8.1f%% | %9.1f %9.1f %5.2fx | %9.1f %9.1f %5.2fx%s\n", s.name.c_str(), mb,
-                    100.0 * a.packed / s.data.size(), 100.0 * b.packed / s.data.size(), mb / a.encode, mb / b.encode,
-                    b.encode / a.encode, mb / a.decode, mb / b.decode, b.decode / a.decode,
-                    a.ok && b.ok ? "" : "  (ROUND TRIP FAILED)");
+        const double mb = s.data.size() / 1e6;
+        const tSpread enc = spread(a.encode, b.encode), dec = spread(a.decode, b.decode);
+        std::printf("%-14s %6.1f | %5.1f%% %5.1f%% | %7.1f %7.1f %5.2fx %5.2fx %5.2fx | %7.1f %7.1f %5.2fx %5.2fx %5.2fx%s\n",
+                    s.name.c_str(), mb, 100.0 * a.packed / s.data.size(), 100.0 * b.packed / s.data.size(),
+                    mb / a.bestEncode(), mb / b.bestEncode(), enc.min, enc.median, enc.max, mb / a.bestDecode(),
+                    mb / b.bestDecode(), dec.min, dec.median, dec.max, a.ok && b.ok ? "" : "  (ROUND TRIP FAILED)");
+        std::fflush(stdout);
         allOk = allOk && a.ok && b.ok;
-        if (b.encode / a.encode < worstEnc) worstEnc = b.encode / a.encode, worstEncSet = s.name;
-        if (b.decode / a.decode < worstDec) worstDec = b.decode / a.decode, worstDecSet = s.name;
+        if (enc.median < worstEnc) worstEnc = enc.median, worstEncSet = s.name;
+        if (dec.median < worstDec) worstDec = dec.median, worstDecSet = s.name;
     }
-    double mb = total / 1e6;
-    std::printf("%-14s %7.1f | %9s %9s | %9.1f %9.1f %5.2fx | %9.1f %9.1f %5.2fx\n", "all", mb, "", "", mb / ourEnc,
-                mb / theirEnc, theirEnc / ourEnc, mb / ourDec, mb / theirDec, theirDec / ourDec);
     // Judged on the worst set, not the total: a user packs one kind of data.
-    std::printf("\ngoal, on the worst set: decoding at least 2x uncompress (%s: %.2fx, %s), encoding at least 1x "
-                "compress (%s: %.2fx, %s)\n",
+    std::printf("\ngoal, on the worst set's median: decoding at least 2x uncompress (%s: %.2fx, %s), encoding at least "
+                "1x compress (%s: %.2fx, %s)\n",
                 worstDecSet.c_str(), worstDec, worstDec >= 2 ? "met" : "NOT met", worstEncSet.c_str(), worstEnc,
                 worstEnc >= 1 ? "met" : "NOT met");
     if (!kelmodat.empty()) {
+        std::printf("\nwhole processes, each set as one file and then all of them, median of %d rounds taking turns "
+                    "(peaks from a floor of %.1f MiB); speed: theirs / ours in wall time, round by round; both packed "
+                    "outputs synced to disk\n",
+                    processRounds, launcher.floorMiB());
+        std::printf("%-14s %-26s | %7s %7s %8s | %7s %7s %8s | %19s | %6s\n", "data", "ours | ncompress", "wall s",
+                    "cpu s", "peak MiB", "wall s", "cpu s", "peak MiB", "speed min/med/max", "(cpu)");
         std::string mixed;
         mixed.reserve(total);
         for (const auto& s : sets) mixed += s.data;
-        allOk = compareProcesses(kelmodat, mixed, processRounds, largeFactor, dir) && allOk;
+        double worstPack = 1e30, worstCat = 1e30, peak = 0;
+        std::string worstPackSet, worstCatSet;
+        auto judge = [&](const std::string& name, const tProcessRows& rows) {
+            allOk = allOk && rows.ok;
+            peak = std::max(peak, rows.peakMiB);
+            if (rows.pack.median < worstPack) worstPack = rows.pack.median, worstPackSet = name;
+            if (rows.cat.median < worstCat) worstCat = rows.cat.median, worstCatSet = name;
+        };
+        for (const auto& s : sets) judge(s.name, compareProcesses(kelmodat, s.name, s.data, processRounds, dir));
+        judge("all", compareProcesses(kelmodat, "all", mixed, processRounds, dir));
+        const double large = largePeak(kelmodat, mixed, largeFactor, dir);
+        if (large < 0) allOk = false;
+        peak = std::max(peak, large);
+        std::printf("\ngoal, on the worst set's median: pack at least 1x compress -b14 (%s: %.2fx, %s), cat at least 2x "
+                    "compress -d (%s: %.2fx, %s), peak memory under 16 MiB at any size (%.1f MiB, %s)\n",
+                    worstPackSet.c_str(), worstPack, worstPack >= 1 ? "met" : "NOT met", worstCatSet.c_str(), worstCat,
+                    worstCat >= 2 ? "met" : "NOT met", peak, peak < 16 && large >= 0 ? "met" : "NOT met");
     }
     fs::remove_all(dir);
     return allOk ? 0 : 1;

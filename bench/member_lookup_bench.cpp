@@ -57,9 +57,10 @@ std::string build(const std::filesystem::path& folder, int members) {
     return path;
 }
 
-// Opens the page `times` times in the archive; seconds per open.
-double openPage(cFileStream* file, int times, bool byWalk) {
-    archiveFile = file;
+// Opens the page `times` times in the archive set up (archiveFile, which is
+// not set again here: setting it starts a new index, made again by the next
+// open); seconds per open.
+double openPage(int times, bool byWalk) {
     const auto from = tClock::now();
     for (int i = 0; i < times; ++i) {
         if (byWalk) {
@@ -82,12 +83,10 @@ int measure(const char* path, int times) {
     destroy(new cHtmlDocument(pageMember));
     const double first = seconds(from);
     // The opens by name first (the walks below run through the whole file),
-    // after 100 unmeasured ones: the first tenth of a second after the
-    // index is made runs slower in the large archive's process, whatever
-    // is opened.
-    openPage(file, 100, false);
-    const double open = openPage(file, times, false);
-    const double walk = openPage(file, 3, true);
+    // after 100 unmeasured ones.
+    openPage(100, false);
+    const double open = openPage(times, false);
+    const double walk = openPage(3, true);
     std::printf("%.9f %.9f %.9f\n", first, walk, open);
     archiveFile = nullptr;
     destroy(file);

@@ -1,17 +1,21 @@
-// The reader's start-up and page latency, in process on the headless
-// platform over the sample issue:
+// The reader's start-up and page latency on the headless platform over the
+// sample issue:
 //
 //   reader_bench ISSUE_DIR [ROUNDS]
 //
-// Start-up: from the start of a fresh process (a child forked for each
-// round) to the main menu's first frame presented, against opening the
-// archive and decoding the members start-up reads with the archive code
-// alone, in a fresh process of its own each round. Each start-up begins as
-// one after a normal end does: without a kelmo.log.
+// Start-up: from just before a fresh process is started (this program run
+// again, posix_spawn: exec, dynamic loading and the allocator's set-up
+// included) to the main menu's first frame presented in it, with the music
+// and with /nosound, against the same fresh process that only opens the
+// archive and decodes the members start-up reads with the archive code. The
+// child says so on a pipe; its ending is not counted. Each start-up begins as
+// one after a normal end does: without a kelmo.log. The three kinds take
+// turns round by round; min, median and max are printed.
 // Page latency: from the mouse release over a link to "Ready" on the status
-// line, for the issue's largest page and a generated 1 MB page (both reached
-// from a page of one link that the bench adds to a copy of the archive).
-// Prints medians and worst rounds with the goals beside them.
+// line, for the issue's largest page and a generated 1 MB page stored with
+// LZW as the issue's pages are (both reached from a page of one link that
+// the bench adds to a copy of the archive), in one process after start-up.
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +44,8 @@
 #include "support/fixtures.h"
 #include "ui/event.h"
 
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,6 +60,20 @@ std::string slurp(const fs::path& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The codes of `data` as the archive tool stores a member with LZW.
+std::string lzwCodes(const std::string& data) {
+    cMemoryStream in(0, 0), out(0, 0);
+    in.write(data.data(), static_cast<uint32_t>(data.size()));
+    in.seek(0);
+    lzwOpenEncoder(16383, 256);
+    lzwEncode(&in, &out, static_cast<uint32_t>(data.size()));
+    lzwFinish();
+    std::string codes(out.getSize(), '\0');
+    out.seek(0);
+    out.read(codes.data(), static_cast<uint32_t>(codes.size()));
+    return codes;
 }
 
 // The members start-up reads, in its order.
@@ -126,6 +146,69 @@ std::string largestPage(const std::string& datPath, uint32_t& size) {
     return best;
 }
 
+// What a fresh process of the bench does (reader_bench --child KIND, in the
+// folder of the bench's archive): start up to the main menu with or without
+// music, or decode the members start-up reads; then it writes a line to its
+// standard output and ends without tidying up.
+int child(const std::string& kind) {
+    if (kind == "decode") {
+        archiveFile = new cFileStream("kelmo.dat", "rb");
+        lzwOpen(16383, 256);
+        for (const char* m : startUpMembers) {
+            cArchiveStream s(m);
+            (void)s;
+        }
+    } else if (kind == "music" || kind == "nosound") {
+        platform::headless::start();
+        noSound = kind == "nosound";
+        startUp();
+    } else {
+        return 2;
+    }
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// Milliseconds from just before a fresh process of `kind` is started to its
+// line; 0 when it gave none.
+double freshProcess(const std::string& self, const char* kind) {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string k = kind;
+    char* args[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"), k.data(), nullptr};
+    pid_t pid;
+    const tClock::time_point t0 = tClock::now();
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    double ms = 0;
+    if (spawned == 0) {
+        char c;
+        ssize_t n;
+        while ((n = read(fds[0], &c, 1)) == 1 && c != '\n') {
+        }
+        if (n == 1) ms = msSince(t0);
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
+    return ms;
+}
+
+struct tSpread {
+    double min = 0, median = 0, max = 0;
+};
+tSpread spreadOf(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
 // The link on the first row of the page in the browser.
 void releaseOverLink() {
     cEvent e;
@@ -147,6 +230,11 @@ void releaseOverLink() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--child") {
+        // The allocator as the reader sets it up, in the fresh process too.
+        platform::tuneAllocator();
+        return child(argv[2]);
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: reader_bench ISSUE_DIR [ROUNDS]\n");
         return 2;
@@ -178,48 +266,26 @@ int main(int argc, char** argv) {
         << slurp(dat)
         << fixture::archive({{"ARTICLES\\benchlnk.htm", "<a href=\"" + target + "\">largest</a>"},
                              {"ARTICLES\\benchmb.htm", "<a href=\"bench1mb.htm\">1 MB</a>"},
-                             {"ARTICLES\\bench1mb.htm", big}});
+                             {"ARTICLES\\bench1mb.htm", lzwCodes(big), amLzw, static_cast<int64_t>(big.size())}});
     for (const char* m : {"kelmo#1.it", "kelmo#2.it"})
         if (fs::exists(issue / m)) fs::copy_file(issue / m, fs::path(work) / m);
     if (chdir(work) != 0) return 1;
 
     // ---- start-up ----
-    // Three kinds of child a round: start-up with music, start-up without,
-    // and the archive code alone. They take turns at going first, as the
-    // first child after another runs a little slower than the rest.
+    // Three kinds of fresh process a round: start-up with music, start-up
+    // without, and the archive code alone. They take turns at going first,
+    // as the first process after another runs a little slower than the rest.
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<double> startUps, startUpsQuiet, decodes;
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < 3; ++k) {
             const int kind = (r + k) % 3;
-            if (kind < 2) {
-                const bool quiet = kind == 1;
-                const std::vector<double> f = inChild([quiet] {
-                    const tClock::time_point t0 = tClock::now();
-                    platform::headless::start();
-                    noSound = quiet;
-                    startUp();
-                    return std::vector<double>{msSince(t0)};
-                });
-                if (f.size() == 1) (quiet ? startUpsQuiet : startUps).push_back(f[0]);
-                // The child stops at the menu and leaves its log behind; a
-                // reader that ended normally leaves none, so the next one
-                // starts without.
-                unlink("kelmo.log");
-                continue;
-            }
-            // The archive code alone, in a fresh process too: the archive
-            // opened, the codec's tables made, the members decoded.
-            const std::vector<double> f = inChild([] {
-                const tClock::time_point t0 = tClock::now();
-                archiveFile = new cFileStream("kelmo.dat", "rb");
-                lzwOpen(16383, 256);
-                for (const char* m : startUpMembers) {
-                    cArchiveStream s(m);
-                    (void)s;
-                }
-                return std::vector<double>{msSince(t0)};
-            });
-            if (f.size() == 1) decodes.push_back(f[0]);
+            const double ms = freshProcess(self, kind == 0 ? "music" : kind == 1 ? "nosound" : "decode");
+            if (ms > 0) (kind == 0 ? startUps : kind == 1 ? startUpsQuiet : decodes).push_back(ms);
+            // The child stops at the menu and leaves its log behind; a
+            // reader that ended normally leaves none, so the next one
+            // starts without.
+            unlink("kelmo.log");
         }
     }
 
@@ -251,17 +317,21 @@ int main(int argc, char** argv) {
     });
 
     std::printf("reader_bench: %s, %d rounds\n", issue.c_str(), rounds);
-    const double decode = median(decodes);
-    std::printf("start-up to the main menu, music on:   median %7.2f ms, worst %7.2f ms (%.2fx decoding)\n",
-                median(startUps), worst(startUps), decode > 0 ? median(startUps) / decode : 0);
-    std::printf("start-up to the main menu, /nosound:   median %7.2f ms, worst %7.2f ms (%.2fx decoding)\n",
-                median(startUpsQuiet), worst(startUpsQuiet), decode > 0 ? median(startUpsQuiet) / decode : 0);
-    std::printf("decoding the %zu members start-up reads: median %7.2f ms (goal: start-up at most 1.5x)\n",
-                sizeof startUpMembers / sizeof startUpMembers[0], decode);
+    const tSpread music = spreadOf(startUps), quiet = spreadOf(startUpsQuiet), decode = spreadOf(decodes);
+    std::printf("each a fresh process, from its start to the main menu's first frame (min / median / max ms):\n");
+    std::printf("start-up, music on:                 %7.2f %7.2f %7.2f  (%.2fx decoding)\n", music.min, music.median,
+                music.max, decode.median > 0 ? music.median / decode.median : 0);
+    std::printf("start-up, /nosound:                 %7.2f %7.2f %7.2f  (%.2fx decoding)\n", quiet.min, quiet.median,
+                quiet.max, decode.median > 0 ? quiet.median / decode.median : 0);
+    std::printf("decoding the %zu members start-up reads: %7.2f %7.2f %7.2f  (goal: start-up at most 1.5x)\n",
+                sizeof startUpMembers / sizeof startUpMembers[0], decode.min, decode.median, decode.max);
+    if (startUps.size() + startUpsQuiet.size() + decodes.size() != 3u * static_cast<unsigned>(rounds))
+        std::printf("(some fresh processes gave no figure)\n");
     if (latency.size() == 4) {
         std::printf("link to \"Ready\", largest page %s (%u bytes): median %.3f ms, worst %.3f ms (goal 3 ms)\n",
                     largest.c_str(), largestSize, latency[0], latency[1]);
-        std::printf("link to \"Ready\", generated page of %zu bytes: median %.3f ms, worst %.3f ms (goal 100 ms)\n",
+        std::printf("link to \"Ready\", generated page of %zu bytes stored with LZW: median %.3f ms, worst %.3f ms "
+                    "(goal 100 ms)\n",
                     big.size(), latency[2], latency[3]);
     } else {
         std::printf("page latency: the link was not followed\n");

@@ -3,9 +3,11 @@
 #
 #   bench/reader_bench.sh [BUILD_DIR] [--soak EVENTS HOURS]
 #
-# 1. Start-up to the main menu's first frame and the page latency, in process
-#    through the headless platform (bench/reader_bench.cpp), and the whole
-#    process started and ended at once beside them.
+# 1. Start-up to the main menu's first frame, each a fresh process from its
+#    exec, with and without music, beside a fresh process that only decodes
+#    what start-up reads; the page latency through the headless platform
+#    (bench/reader_bench.cpp); and the whole process started and ended at
+#    once beside them.
 # 2. Peak resident size of a headless run through every section with the
 #    music written to a WAV, and the largest parts of it (from /proc).
 # 3. The long soak: a seeded random script (bench/soak_events.h) of 100,000

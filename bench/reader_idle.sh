@@ -10,18 +10,22 @@
 # bare SDL window of the same size that draws a pointer and changes a box
 # once a second, with the same module through the same mixer settings in
 # the music rows. Goals: idle at most 1.5x the floor, moving at most 2x.
-# All from /proc: user and system time of the process (every thread) and of
-# any child of it.
+# All from /proc: the time the scheduler counts for every thread of the
+# process and of any child of it, in nanoseconds.
 #
-#   bench/reader_idle.sh [BUILD_DIR] [SECONDS]
+#   bench/reader_idle.sh [BUILD_DIR] [SECONDS [ROUNDS]]
 #
 # BUILD_DIR defaults to build-bench next to the sources (a release build is
 # made there); SECONDS (default 60) is the length of each idle phase, the
-# motion phase takes a third of it. Each phase runs once for each size of
-# the window on a 1920 x 1200 screen: the mode's own (1:1), twice the mode
+# motion phase takes a third of it. The phases run for each size of the
+# window on a 1920 x 1200 screen: the mode's own (1:1), twice the mode
 # (1600 x 1200) and the whole screen (1920 x 1200, twice the mode on black,
-# as full screen shows it), the scaled rows judged against the 1:1 row of the
-# same run. Needs Xvfb and xdotool.
+# as full screen shows it), each row against the floor in a window of the
+# same size. ROUNDS (default 3) rounds of each row, floor and reader taking
+# turns; a line per round, then each ratio's min, median and max, the goals
+# judged on the median. KELMO_IDLE_WINDOWS (say "screen") and
+# KELMO_IDLE_SOUNDS (say "nosound") keep only some of the rows. Needs Xvfb
+# and xdotool.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build-bench
@@ -30,6 +34,7 @@ if [ $# -gt 0 ] && [ "${1#[0-9]}" = "$1" ]; then
   shift
 fi
 seconds=${1:-60}
+rounds=${2:-3}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 for tool in Xvfb xdotool; do
@@ -64,24 +69,24 @@ xvfb=$!
 export DISPLAY=:$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-ticks=$(getconf CLK_TCK)
-# utime + stime of the process and its threads, and of its children.
-cpu_ticks() {
-  local total=0 pid
+# Nanoseconds run by the process's threads and those of its children, from
+# the scheduler's own count (/proc/PID/task/TID/schedstat), which is not
+# rounded to clock ticks as the times of /proc/PID/stat are.
+cpu_ns() {
+  local pid
   for pid in "$1" $(cat /proc/"$1"/task/*/children 2>/dev/null); do
-    [ -r /proc/$pid/stat ] || continue
-    # Fields 14 and 15, after the command name in parentheses.
-    total=$((total + $(sed 's/.*) //' /proc/$pid/stat | awk '{print $12 + $13}')))
-  done
-  echo $total
+    cat /proc/"$pid"/task/*/schedstat 2>/dev/null || true
+  done | awk '{ t += $1 } END { printf "%.0f", t }'
 }
 # The share of one core over a phase of $2 seconds, in percent.
 measure() {
-  local before after
-  before=$(cpu_ticks "$1")
+  local before after from to
+  before=$(cpu_ns "$1")
+  from=$(date +%s%N)
   sleep "$2"
-  after=$(cpu_ticks "$1")
-  awk -v t=$((after - before)) -v s="$2" -v hz="$ticks" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+  to=$(date +%s%N)
+  after=$(cpu_ns "$1")
+  awk -v t=$((after - before)) -v ns=$((to - from)) 'BEGIN { printf "%.3f", 100 * t / ns }'
 }
 # Moves the pointer 50 times a second for $1 seconds, over the page, from
 # one xdotool process; prints the moves made a second, measured.
@@ -99,12 +104,12 @@ move_mouse() {
 # measured goes to $work/rate.
 measure_moving() {
   local before after from to
-  before=$(cpu_ticks "$1")
+  before=$(cpu_ns "$1")
   from=$(date +%s%N)
   move_mouse "$2" >"$work/rate"
   to=$(date +%s%N)
-  after=$(cpu_ticks "$1")
-  awk -v t=$((after - before)) -v ns=$((to - from)) -v hz="$ticks" 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'
+  after=$(cpu_ns "$1")
+  awk -v t=$((after - before)) -v ns=$((to - from)) 'BEGIN { printf "%.3f", 100 * t / ns }'
 }
 # Waits for a window named $1; sets wid, wx, wy (resized to $size first).
 find_window() {
@@ -126,73 +131,88 @@ find_window() {
 }
 
 motion_seconds=$((seconds / 3 > 5 ? seconds / 3 : 5))
-printf '%-7s %-8s %9s %9s %9s %7s %9s %9s %7s  %s\n' window sound "menu %" "page %" "moving %" "moves/s" \
+printf '%-7s %-8s %5s %9s %9s %9s %11s %9s %9s %7s  %s\n' window sound round "menu %" "page %" "moving %" "moves/s" \
   "floor %" "floor mv%" "peak MiB" "menu/floor page/floor moving/floor"
 verdicts=
-for presenter in 1:1 2x screen; do
+# min, median and max of the numbers on standard input, one a line.
+spread() {
+  sort -g | awk '{ v[NR] = $1 } END { printf "%.2f %.2f %.2f", v[1], v[int((NR + 1) / 2)], v[NR] }'
+}
+for presenter in ${KELMO_IDLE_WINDOWS:-1:1 2x screen}; do
   case $presenter in
     1:1) size= n=1 ox=0 oy=0 ;;
     2x) size="1600 1200" n=2 ox=0 oy=0 ;;
     screen) size="1920 1200" n=2 ox=160 oy=0 ;;
   esac
-  for sound in nosound music; do
-    # The floor first: idle, then moving.
-    if [ $sound = music ]; then
-      floor_args=("$work/kelmo#1.it")
-    else
-      floor_args=()
-    fi
-    (exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/bench/idle_floor" "${floor_args[@]}" >/dev/null 2>&1) &
-    reader=$!
-    find_window '^Kelmo floor$'
-    xdotool mousemove $((wx + ox + n * 100)) $((wy + oy + n * 100))
-    sleep 1
-    floor_idle=$(measure $reader "$seconds")
-    floor_moving=$(measure_moving $reader "$motion_seconds")
-    floor_rate=$(cat "$work/rate")
-    kill $reader
-    wait $reader 2>/dev/null || true
-    reader=
+  for sound in ${KELMO_IDLE_SOUNDS:-nosound music}; do
+    menu_ratios=() page_ratios=() moving_ratios=()
+    for round in $(seq "$rounds"); do
+      # The floor first: idle, then moving.
+      if [ $sound = music ]; then
+        floor_args=("$work/kelmo#1.it")
+      else
+        floor_args=()
+      fi
+      (exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/bench/idle_floor" "${floor_args[@]}" >/dev/null 2>&1) &
+      reader=$!
+      find_window '^Kelmo floor$'
+      xdotool mousemove $((wx + ox + n * 100)) $((wy + oy + n * 100))
+      sleep 1
+      floor_idle=$(measure $reader "$seconds")
+      floor_moving=$(measure_moving $reader "$motion_seconds")
+      floor_rate=$(cat "$work/rate")
+      kill $reader
+      wait $reader 2>/dev/null || true
+      reader=
 
-    if [ $sound = nosound ]; then
-      reader_args=(/nosound)
-    else
-      reader_args=()
-    fi
-    (cd "$work" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/kelmo" "${reader_args[@]}" >/dev/null 2>&1) &
-    reader=$!
-    find_window '^Kelmo$'
-    sleep 3
-    # The pointer off the menu, then the menu idle.
-    xdotool mousemove $((wx + ox + n * 100)) $((wy + oy + n * 100))
-    sleep 1
-    menu=$(measure $reader "$seconds")
-    # The articles section.
-    xdotool mousemove $((wx + ox + n * 729)) $((wy + oy + n * 270)) click 1
-    sleep 2
-    xdotool mousemove $((wx + ox + n * 300)) $((wy + oy + n * 300))
-    sleep 1
-    page=$(measure $reader "$seconds")
-    moving=$(measure_moving $reader "$motion_seconds")
-    rate=$(cat "$work/rate")
-    peak=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' /proc/$reader/status)
-    kill $reader
-    wait $reader 2>/dev/null || true
-    reader=
-    # A share under one clock tick of the phase cannot be told from one
-    # tick: both sides are held to at least that, so that 0 against 1 tick
-    # reads as 1x, not as infinitely more.
-    ratios=$(awk -v m="$menu" -v p="$page" -v v="$moving" -v f="$floor_idle" -v g="$floor_moving" -v hz="$ticks" \
-      -v s="$seconds" -v ms="$motion_seconds" 'BEGIN {
-      t = 100 / hz / s; u = 100 / hz / ms
-      m = m > t ? m : t; p = p > t ? p : t; f = f > t ? f : t; v = v > u ? v : u; g = g > u ? g : u
-      printf "%.2f %.2f %.2f", m / f, p / f, v / g }')
-    printf '%-7s %-8s %9s %9s %9s %7s %9s %9s %7s  %s\n' $presenter $sound "$menu" "$page" "$moving" "$rate/$floor_rate" \
-      "$floor_idle" "$floor_moving" "$peak" "$ratios"
-    verdicts+=$(echo "$ratios" | awk -v w=$presenter -v s=$sound '{
-      printf "  %s %s: menu %.2fx the floor (goal 1.5x) %s, page %.2fx %s, moving %.2fx (goal 2x) %s\n", w, s,
-        $1, $1 <= 1.5 ? "met" : "MISSED", $2, $2 <= 1.5 ? "met" : "MISSED", $3, $3 <= 2 ? "met" : "MISSED" }')$'\n'
+      if [ $sound = nosound ]; then
+        reader_args=(/nosound)
+      else
+        reader_args=()
+      fi
+      (cd "$work" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/kelmo" "${reader_args[@]}" >/dev/null 2>&1) &
+      reader=$!
+      find_window '^Kelmo$'
+      sleep 3
+      # The pointer off the menu, then the menu idle.
+      xdotool mousemove $((wx + ox + n * 100)) $((wy + oy + n * 100))
+      sleep 1
+      menu=$(measure $reader "$seconds")
+      # The articles section.
+      xdotool mousemove $((wx + ox + n * 729)) $((wy + oy + n * 270)) click 1
+      sleep 2
+      xdotool mousemove $((wx + ox + n * 300)) $((wy + oy + n * 300))
+      sleep 1
+      page=$(measure $reader "$seconds")
+      moving=$(measure_moving $reader "$motion_seconds")
+      rate=$(cat "$work/rate")
+      peak=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' /proc/$reader/status)
+      kill $reader
+      wait $reader 2>/dev/null || true
+      reader=
+      # Both sides are held to at least a microsecond a second, so that
+      # nothing against nothing reads as 1x.
+      ratios=$(awk -v m="$menu" -v p="$page" -v v="$moving" -v f="$floor_idle" -v g="$floor_moving" 'BEGIN {
+        t = 0.0001
+        m = m > t ? m : t; p = p > t ? p : t; f = f > t ? f : t; v = v > t ? v : t; g = g > t ? g : t
+        printf "%.2f %.2f %.2f", m / f, p / f, v / g }')
+      printf '%-7s %-8s %5s %9s %9s %9s %11s %9s %9s %7s  %s\n' $presenter $sound "$round" "$menu" "$page" "$moving" \
+        "$rate/$floor_rate" "$floor_idle" "$floor_moving" "$peak" "$ratios"
+      read -r m p v <<<"$ratios"
+      menu_ratios+=("$m")
+      page_ratios+=("$p")
+      moving_ratios+=("$v")
+    done
+    read -r m0 m1 m2 <<<"$(printf '%s\n' "${menu_ratios[@]}" | spread)"
+    read -r p0 p1 p2 <<<"$(printf '%s\n' "${page_ratios[@]}" | spread)"
+    read -r v0 v1 v2 <<<"$(printf '%s\n' "${moving_ratios[@]}" | spread)"
+    verdicts+=$(awk -v w=$presenter -v s=$sound -v m0=$m0 -v m1=$m1 -v m2=$m2 -v p0=$p0 -v p1=$p1 -v p2=$p2 \
+      -v v0=$v0 -v v1=$v1 -v v2=$v2 'BEGIN {
+      printf "  %-6s %-7s menu %.2f/%.2f/%.2fx the floor (goal 1.5x) %s, page %.2f/%.2f/%.2fx %s, moving %.2f/%.2f/%.2fx (goal 2x) %s\n",
+        w, s, m0, m1, m2, m1 <= 1.5 ? "met" : "MISSED", p0, p1, p2, p1 <= 1.5 ? "met" : "MISSED", v0, v1, v2,
+        v1 <= 2 ? "met" : "MISSED" }')$'\n'
   done
 done
-echo "moves/s: the reader's measured rate / the floor's. Goals against the floor of the same window and sound:"
+echo "moves/s: the reader's measured rate / the floor's. Ratios min/median/max over $rounds rounds, goals on the"
+echo "median, against the floor of the same window and sound:"
 printf '%s' "$verdicts"
