@@ -4,7 +4,8 @@
 // show seconds). A wait that ran its whole length is followed by one pass of
 // the desktop's idle objects without waiting: that pass polls the keys and
 // the mouse before each object, and the clock must get its turn in the new
-// second, not a wait later.
+// second, not a wait later. What the pass draws (the clock, the timer) is
+// shown in one go at its end, so that the reader wakes once a second.
 #pragma once
 #include <cstdint>
 
@@ -24,6 +25,9 @@ public:
     int afterPoll(bool found, int64_t wallMs);
     // What the wait asked for just now did: timedOut when nothing came.
     void waited(bool timedOut);
+    // The pass after a wait that ran out is still running: what it draws is
+    // shown together once it is over, before the next wait.
+    bool passRunning() const { return freePolls > 0; }
 
 private:
     int emptyPolls = 0;

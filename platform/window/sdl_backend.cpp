@@ -281,8 +281,9 @@ void cSdlBackend::videoUpdate(int left, int top, int right, int bottom) {
 void cSdlBackend::render() {
     if (!window || dirty.empty()) return;
     // At most once a refresh: what changes meanwhile waits for the next
-    // poll after it, together with whatever else changed.
-    if (nowUs() - lastRenderUs < refreshUs) return;
+    // poll after it, together with whatever else changed. The idle objects'
+    // pass after a wait is shown at its end (idle).
+    if (nowUs() - lastRenderUs < refreshUs || pace.passRunning()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return;
     if (surface->w != scale.windowWidth() || surface->h != scale.windowHeight()) {
@@ -444,7 +445,6 @@ void cSdlBackend::handle(const SDL_Event& e) {
 }
 
 void cSdlBackend::idle(bool found) {
-    quiet = false;
     // Nothing for a while: wait for the window system instead of spinning,
     // so that an idle reader leaves the processor alone (idle_pace.h says
     // when). The wait only looks at the events; the next poll takes them.
@@ -456,11 +456,18 @@ void cSdlBackend::idle(bool found) {
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
     int waitMs = pace.afterPoll(found, wallMs);
+    // The pass after a quiet wait takes only microseconds: the window system
+    // is asked again at its end, by the next wait.
+    quiet = quiet && pace.passRunning();
     if (waitMs == 0) return;
-    // A change held back for the next refresh is shown then, not after the wait.
+    // What is held back is shown before the wait; a change held back for the
+    // next refresh is shown then, not after the wait.
     if (window && !dirty.empty()) {
         const int64_t left = (refreshUs - (nowUs() - lastRenderUs) + 999) / 1000;
-        waitMs = static_cast<int>(std::clamp<int64_t>(left, 0, waitMs));
+        if (left > 0)
+            waitMs = static_cast<int>(std::min<int64_t>(left, waitMs));
+        else
+            render();
     }
     if (window) {
         quiet = SDL_WaitEventTimeout(nullptr, waitMs) == 0;
