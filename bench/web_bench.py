@@ -14,7 +14,8 @@
    from the mouse release to the frame put on the canvas that shows the
    linked page with "Ready" (the pointer's rows left out), once in a fresh
    browser (the first click, down code paths never run before) and CLICKS
-   times more in that browser (back and a screen down between). Natively:
+   times more in that browser (back and a screen down between), and CLICKS
+   taps on it (whose press and release reach the reader together). Natively:
    bench/page_click_bench, the same clicks in process on the headless
    backend, from the release to "Ready" on the status line; its picture of
    the linked page must be the scripted native run's, which the browser's
@@ -68,6 +69,7 @@ window.kelmoBench = window.kelmoBench || {};
 (() => {
   const want = '%s';
   window.addEventListener('mouseup', () => { window.kelmoBench.releasedAt = performance.now(); }, true);
+  window.addEventListener('touchend', () => { window.kelmoBench.releasedAt = performance.now(); }, true);
   const previous = window.kelmoOnPresent;
   window.kelmoOnPresent = (context, now) => {
     if (previous) previous(context, now);
@@ -198,7 +200,7 @@ def main():
     folder = served_folder(site_dir, {"with.txt": with_link, "without.txt": without_link})
     site = browser.Site(folder)
     downloaded, to_menu, click_to_ready, wasm_link, idle_share, idle_frames, music = [], [], [], [], [], [], []
-    click_again, native_first, native_again = [], [], []
+    click_again, taps, native_first, native_again = [], [], [], []
     try:
         for _ in range(opts.rounds):
             # The native clicks in a fresh process, then the browser's.
@@ -259,20 +261,30 @@ def main():
                 b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
                 b.wait_for("window.kelmo.idle")
                 x, y = web_test.css_point(b, *link)
-                for k in range(1 + CLICKS):
+                for k in range(1 + 2 * CLICKS):
+                    held = k <= CLICKS
                     key(b, "PageDown", 34)
                     b.wait_for("window.kelmo.idle")
                     b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
                     b.wait_for("window.kelmo.idle")
                     b.evaluate("window.kelmoBench.releasedAt = 0; window.kelmoBench.ready = 0")
-                    # The button held as a hand holds it, until the reader
-                    # has taken the press and drawn what it draws for it.
-                    b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
-                    b.wait_for("window.kelmo.idle")
-                    b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
+                    if held:
+                        # The button held as a hand holds it, until the reader
+                        # has taken the press and drawn what it draws for it.
+                        b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left",
+                               clickCount=1)
+                        b.wait_for("window.kelmo.idle")
+                        b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left",
+                               clickCount=1)
+                    else:
+                        # A tap: its press and release reach the reader together.
+                        if k == CLICKS + 1:
+                            b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+                        web_test.touch(b, "touchStart", [(x, y)])
+                        web_test.touch(b, "touchEnd", [])
                     ready = b.wait_for(
                         "window.kelmoBench.ready && window.kelmoBench.ready - window.kelmoBench.releasedAt")
-                    (click_again if k else click_to_ready).append(ready)
+                    (taps if not held else click_again if k else click_to_ready).append(ready)
                     # Back to the editorial's top, for the next click.
                     b.wait_for("window.kelmo.idle")
                     key(b, "Backspace", 8)
@@ -303,6 +315,8 @@ def main():
         spread(click_to_ready), spread(native_first), med(click_to_ready) / med(native_first)))
     print("  next clicks:  browser %s; native %s; %.1fx (%d each)" % (
         spread(click_again), spread(native_again), med(click_again) / med(native_again), len(click_again)))
+    print("  taps:         browser %s; %.1fx against the native next clicks (%d)" % (
+        spread(taps), med(taps) / med(native_again), len(taps)))
     print("  goal: the browser at most 3x the native figure")
     if wasm_link:
         print("a page change on the headless backend: WebAssembly %.3f ms, native %.3f ms (median of %d runs)" % (
