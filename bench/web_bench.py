@@ -244,7 +244,7 @@ def main():
                     "(() => { const a = window.kelmo.audio(); return !a || (a.context && a.context.state == 'running'); })()")
                     and b.evaluate("!!window.kelmo.audio()")))
                 b.wait_for("window.kelmo.idle")
-                time.sleep(0 if opts.clicks_only else 1.5)
+                time.sleep(1.5)
                 profile = b.pid()
                 presents0 = b.evaluate("window.kelmo.frames")
                 ticks0, t0 = cpu_ticks(profile), time.monotonic()
