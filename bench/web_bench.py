@@ -7,14 +7,25 @@
    out, as gzip would send them (goal 1.5 MB with the music).
 2. Navigation start to the first main-menu frame on the canvas, the site
    served from 127.0.0.1 (goal 500 ms).
-3. A link click: in the page, from the mouse release to the frame that
-   shows the linked page with "Ready", against the native figure of
-   bench/reader_bench (mouse release over a link to "Ready", in process,
-   the issue's largest page); beside them a page change by the reader
-   compiled to WebAssembly and natively, each on the headless backend (the
-   wall time of a scripted run that follows the link and goes back 100
-   times, less the same run without the clicks, over 200: near the noise of
-   a whole run). Goal: the browser at most 3x the native figure.
+3. A link click, the same one natively and in the page, in the same run:
+   the editorial (the menu's first button), a screen down, and a click on
+   its first link there, the button held until the reader has taken the
+   press (as a hand holds it: longer than a display refresh). In the page:
+   from the mouse release to the frame put on the canvas that shows the
+   linked page with "Ready" (the pointer's rows left out), once in a fresh
+   browser (the first click, down code paths never run before) and CLICKS
+   times more in that browser (back and a screen down between), and CLICKS
+   taps on it (whose press and release reach the reader together). Natively:
+   bench/page_click_bench, the same clicks in process on the headless
+   backend, from the release to "Ready" on the status line; its picture of
+   the linked page must be the scripted native run's, which the browser's
+   frame is matched against. Each round runs the native clicks in a fresh
+   process, then the browser's; min/median/max of each and the ratios of
+   the medians. Goal: the browser at most 3x the native figure. Beside them
+   a page change by the reader compiled to WebAssembly and natively, each
+   on the headless backend (the wall time of a scripted run that follows
+   the link and goes back 100 times, less the same run without the clicks,
+   over 200: near the noise of a whole run).
 4. Idle on the main menu with the music on: the processor time of the
    browser's renderer and audio service over 20 s of sitting still, from
    /proc, as a share of one core (goal 3 % together), and the frames put on
@@ -26,6 +37,7 @@ Medians over the rounds (5 by default), each round in a fresh browser."""
 
 import argparse
 import gzip
+import json
 import re
 import os
 import statistics
@@ -42,6 +54,8 @@ import web_idle  # noqa: E402
 
 MODE = 800
 IDLE_SECONDS = 20
+# Clicks on the link after the first, in each round's browser.
+CLICKS = 8
 
 
 def gzip_size(path):
@@ -58,6 +72,7 @@ window.kelmoBench = window.kelmoBench || {};
 (() => {
   const want = '%s';
   window.addEventListener('mouseup', () => { window.kelmoBench.releasedAt = performance.now(); }, true);
+  window.addEventListener('touchend', () => { window.kelmoBench.releasedAt = performance.now(); }, true);
   const previous = window.kelmoOnPresent;
   window.kelmoOnPresent = (context, now) => {
     if (previous) previous(context, now);
@@ -72,11 +87,30 @@ window.kelmoBench = window.kelmoBench || {};
 """ % (want_hex, name, width, left, top, right - left + 1, bottom - top + 1, name)
 
 
+def spread(values):
+    return "min %.2f, median %.2f, max %.2f ms" % (min(values), statistics.median(values), max(values))
+
+
+def native_clicks(bench, issue, link, clicks, png=None):
+    """The link clicked `clicks` times by bench/page_click_bench in a fresh
+    process: the milliseconds of each click, and the page it opened."""
+    args = [bench, issue, str(link[0]), str(link[1]), str(clicks)] + ([png] if png else [])
+    out = subprocess.run(args, capture_output=True, text=True, check=True).stdout.splitlines()
+    page = next((l.split(" ", 1)[1] for l in out if l.startswith("page ")), "?")
+    return [float(l.split()[1]) for l in out if l.startswith("round ")], page
+
+
+def key(b, name, vk):
+    b.call("Input.dispatchKeyEvent", type="keyDown", key=name, code=name, windowsVirtualKeyCode=vk)
+    b.call("Input.dispatchKeyEvent", type="keyUp", key=name, code=name, windowsVirtualKeyCode=vk)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--build", default=os.path.join(here, "..", "build"))
     parser.add_argument("--site", default=os.path.join(here, "..", "build-web", "site"))
+    parser.add_argument("--clicks-only", action="store_true", help="only the link click (3.)")
     opts = parser.parse_args()
     binary = os.path.abspath(os.path.join(opts.build, "kelmo"))
     issue = os.path.abspath(os.path.join(opts.build, "magazine", "issue"))
@@ -101,6 +135,22 @@ def main():
     menu = native.snap("menu.png")[2]
     linked = native.snap("linked.png")[2]
     menu_panel = (L["r"] - 120, (L["b"] - 139) // 2, L["r"], (L["b"] - 139) // 2 + 150)
+    # The linked page is seen by the page above and below the pointer (whose
+    # shape may change a moment after the page shows) and "Ready" on the
+    # status line.
+    pointer_top, pointer_bottom = link[1] - 16, link[1] + 32
+    linked_areas = [(L["page"][0], L["page"][1], L["page"][2], pointer_top - 1),
+                    (L["page"][0], pointer_bottom + 1, L["page"][2], L["page"][3]), status_left]
+    linked_areas = [a for a in linked_areas if a[1] <= a[3]]
+    # The same clicks natively: its picture of the linked page must be the
+    # scripted run's (the same page, the status line saying "Ready").
+    click_bench = os.path.join(os.path.abspath(opts.build), "bench", "page_click_bench")
+    check_png = os.path.join(native.dir, "clicked.png")
+    linked_page = native_clicks(click_bench, issue, link, 1, check_png)[1]
+    clicked = read_png_rgb(check_png)[2]
+    for area in linked_areas:
+        if region(clicked, width, *area) != region(linked, width, *area):
+            sys.exit("web_bench: page_click_bench did not open the page the script's click opens")
 
     def want(rgb_bytes, area):
         return region(rgb_bytes, width, *area).hex()
@@ -119,32 +169,36 @@ def main():
     with_link = before + "click left\nwait 300\nkey backspace\nwait 300\n" * repeat
     without_link = before + "wait 300\nwait 300\n" * repeat
     native_link = []
-    for _ in range(max(opts.rounds, 9)):
+    for _ in range(0 if opts.clicks_only else max(opts.rounds, 9)):
         native_link.append((native_run(with_link) - native_run(without_link)) / (2 * repeat))
 
     folder = served_folder(site_dir, {"with.txt": with_link, "without.txt": without_link})
     site = browser.Site(folder)
     downloaded, to_menu, click_to_ready, wasm_link, idle, music = [], [], [], [], [], []
+    click_again, taps, native_first, native_again = [], [], [], []
     try:
         for _ in range(opts.rounds):
+            # The native clicks in a fresh process, then the browser's.
+            times = native_clicks(click_bench, issue, link, 1 + CLICKS)[0]
+            native_first.append(times[0])
+            native_again.extend(times[1:])
             b = browser.Chromium()
             try:
                 script = matcher("menu", want(menu, menu_panel), menu_panel, width)
                 b.call("Page.addScriptToEvaluateOnNewDocument", source=script)
                 b.call("Page.addScriptToEvaluateOnNewDocument", source="""
                   window.kelmoBench = window.kelmoBench || {};
-                  (() => { const want = '%s' + '%s';
+                  (() => { const want = '%s', areas = %s;
                     const previous = window.kelmoOnPresent;
                     window.kelmoOnPresent = (context, now) => {
                       if (previous) previous(context, now);
                       if (window.kelmoBench.ready || !window.kelmoBench.releasedAt) return;
-                      const take = (l, t, r, b) => { const d = context.getImageData(l, t, r - l + 1, b - t + 1).data;
+                      const take = ([l, t, r, b]) => { const d = context.getImageData(l, t, r - l + 1, b - t + 1).data;
                         let hex = ''; for (let i = 0; i < d.length; i += 4)
                           hex += ((1 << 24) | (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]).toString(16).slice(1);
                         return hex; };
-                      if (take(%d, %d, %d, %d) + take(%d, %d, %d, %d) === want) window.kelmoBench.ready = now;
-                    }; })();""" % ((want(linked, L["page"]), want(linked, status_left)) + L["page"] +
-                                   status_left))
+                      if (areas.map(take).join('') === want) window.kelmoBench.ready = now;
+                    }; })();""" % ("".join(want(linked, a) for a in linked_areas), json.dumps(linked_areas)))
                 site.log.clear()
                 b.navigate(site.url + "index.html?mode=%d" % MODE)
                 at_menu = b.wait_for("window.kelmoBench && window.kelmoBench.menu")
@@ -161,33 +215,53 @@ def main():
                 # for "Ready" (a picture of the page's area taken at every
                 # frame) waits for the one below.
                 b.evaluate("window.kelmoBench.releasedAt = 0")
-                idle.extend(web_idle.measure(b, IDLE_SECONDS))
+                if opts.clicks_only:
+                    time.sleep(1.5)
+                else:
+                    idle.extend(web_idle.measure(b, IDLE_SECONDS))
                 # A link click, with the mouse as the reader uses it.
                 x, y = web_test.css_point(b, *L["button"](0))
                 b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
                 b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
                 b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
                 b.wait_for("window.kelmo.idle")
-                b.call("Input.dispatchKeyEvent", type="keyDown", key="PageDown", code="PageDown",
-                       windowsVirtualKeyCode=34)
-                b.call("Input.dispatchKeyEvent", type="keyUp", key="PageDown", code="PageDown",
-                       windowsVirtualKeyCode=34)
-                b.wait_for("window.kelmo.idle")
                 x, y = web_test.css_point(b, *link)
-                b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
-                b.wait_for("window.kelmo.idle")
-                b.evaluate("window.kelmoBench.releasedAt = 0")
-                b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
-                b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
-                ready = b.wait_for("window.kelmoBench.ready && window.kelmoBench.ready - window.kelmoBench.releasedAt")
-                click_to_ready.append(ready)
+                for k in range(1 + 2 * CLICKS):
+                    held = k <= CLICKS
+                    key(b, "PageDown", 34)
+                    b.wait_for("window.kelmo.idle")
+                    b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+                    b.wait_for("window.kelmo.idle")
+                    b.evaluate("window.kelmoBench.releasedAt = 0; window.kelmoBench.ready = 0")
+                    if held:
+                        # The button held as a hand holds it, until the reader
+                        # has taken the press and drawn what it draws for it.
+                        b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left",
+                               clickCount=1)
+                        b.wait_for("window.kelmo.idle")
+                        b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left",
+                               clickCount=1)
+                    else:
+                        # A tap: its press and release reach the reader together.
+                        if k == CLICKS + 1:
+                            b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+                        web_test.touch(b, "touchStart", [(x, y)])
+                        web_test.touch(b, "touchEnd", [])
+                    ready = b.wait_for(
+                        "window.kelmoBench.ready && window.kelmoBench.ready - window.kelmoBench.releasedAt")
+                    (taps if not held else click_again if k else click_to_ready).append(ready)
+                    # Back to the editorial's top, for the next click.
+                    b.wait_for("window.kelmo.idle")
+                    key(b, "Backspace", 8)
+                    b.wait_for("window.kelmo.idle")
                 # The same link on the headless backend in the page.
                 runs = []
-                for name in ("with.txt", "without.txt"):
+                for name in ("with.txt", "without.txt") if not opts.clicks_only else ():
                     b.navigate(site.url + "index.html?mode=%d&nosound&script=%s" % (MODE, name))
                     b.wait_for("window.kelmo && window.kelmo.state == 'ended'")
                     runs.append(b.evaluate("window.kelmo.endedAt - window.kelmo.startedAt"))
-                wasm_link.append((runs[0] - runs[1]) / (2 * repeat))
+                if runs:
+                    wasm_link.append((runs[0] - runs[1]) / (2 * repeat))
             finally:
                 b.close()
     finally:
@@ -200,30 +274,27 @@ def main():
         med(downloaded), med(downloaded) / 1e6))
     print("navigation start to the first main-menu frame: median %.0f ms, worst %.0f ms (goal 500 ms)" % (
         med(to_menu), max(to_menu)))
-    print("link click to \"Ready\" in the page: median %.1f ms, worst %.1f ms" % (
-        med(click_to_ready), max(click_to_ready)))
-    print("a page change on the headless backend: WebAssembly %.3f ms, native %.3f ms (median of %d runs)" % (
-        med(wasm_link), med(native_link), len(native_link)))
-    # The native figure of the reader's own bench: mouse release over a
-    # link to "Ready", in process on the headless backend.
-    reader_bench = os.path.join(opts.build, "bench", "reader_bench")
-    if os.access(reader_bench, os.X_OK):
-        out = subprocess.run([reader_bench, issue, "5"], capture_output=True, text=True).stdout
-        line = next((l for l in out.splitlines() if l.startswith('link to "Ready", largest page')), "")
-        found = re.search(r"median\s+([0-9.]+) ms", line)
-        if found:
-            native_ms = float(found.group(1))
-            print("native, reader_bench: %s" % line)
-            print("page click to \"Ready\" against that native figure: %.1fx (goal at most 3x)" % (
-                med(click_to_ready) / native_ms))
-    print("idle on the menu, %s, %d windows of %.0f s: renderer + audio service %.2f %% of a core "
-          "(min %.2f, max %.2f; goal 3 %%): renderer %.2f %%, audio service %.2f %%, GPU %.2f %% (not counted); "
-          "%.2f frames a second on the canvas (the two clocks of the status line)" % (
-              "music playing" if all(music) else "NO MUSIC in some rounds", len(idle), IDLE_SECONDS,
-              web_idle.summary(idle, "counted")[1], web_idle.summary(idle, "counted")[0],
-              web_idle.summary(idle, "counted")[2], web_idle.summary(idle, "renderer")[1],
-              web_idle.summary(idle, "audio")[1], web_idle.summary(idle, "gpu")[1],
-              web_idle.summary(idle, "frames")[1]))
+    print("link click to \"Ready\", the editorial's first link after a screen down (%s), %d rounds:" % (
+        linked_page, opts.rounds))
+    print("  first click:  browser %s; native %s; %.1fx" % (
+        spread(click_to_ready), spread(native_first), med(click_to_ready) / med(native_first)))
+    print("  next clicks:  browser %s; native %s; %.1fx (%d each)" % (
+        spread(click_again), spread(native_again), med(click_again) / med(native_again), len(click_again)))
+    print("  taps:         browser %s; %.1fx against the native next clicks (%d)" % (
+        spread(taps), med(taps) / med(native_again), len(taps)))
+    print("  goal: the browser at most 3x the native figure")
+    if wasm_link:
+        print("a page change on the headless backend: WebAssembly %.3f ms, native %.3f ms (median of %d runs)" % (
+            med(wasm_link), med(native_link), len(native_link)))
+    if idle:
+        print("idle on the menu, %s, %d windows of %.0f s: renderer + audio service %.2f %% of a core "
+              "(min %.2f, max %.2f; goal 3 %%): renderer %.2f %%, audio service %.2f %%, GPU %.2f %% (not counted); "
+              "%.2f frames a second on the canvas (the two clocks of the status line)" % (
+                  "music playing" if all(music) else "NO MUSIC in some rounds", len(idle), IDLE_SECONDS,
+                  web_idle.summary(idle, "counted")[1], web_idle.summary(idle, "counted")[0],
+                  web_idle.summary(idle, "counted")[2], web_idle.summary(idle, "renderer")[1],
+                  web_idle.summary(idle, "audio")[1], web_idle.summary(idle, "gpu")[1],
+                  web_idle.summary(idle, "frames")[1]))
 
 
 if __name__ == "__main__":

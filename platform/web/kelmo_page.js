@@ -60,7 +60,6 @@
   }
 
   // ---- the canvas ----
-  let image = null;
   let fitted = 1;
 
   function fit() {
@@ -76,32 +75,16 @@
   document.addEventListener("fullscreenchange", fit);
 
   function sizeCanvas(width, height) {
-    if (canvas.width !== width || canvas.height !== height || !image) {
+    if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      image = context.createImageData(width, height);
-      for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
     }
   }
 
-  // 5-6-5 pixels from the reader's frame into the image, then onto the canvas.
-  // Every 5-6-5 pixel as the canvas's RGBA word (bytes R, G, B, A in
-  // memory), each part widened by repeating its top bits.
-  const rgba = new Uint32Array(65536);
-  for (let p = 0; p < 65536; ++p) {
-    const r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-    rgba[p] = (0xFF000000 | (((b << 3) | (b >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((r << 3) | (r >> 2))) >>> 0;
-  }
-
-  function putRect(heap, base, stride, left, top, w, h) {
-    const words = new Uint32Array(image.data.buffer);
-    const width = image.width;
-    for (let y = top; y < top + h; ++y) {
-      let from = base + y * stride + left;
-      let to = y * width + left;
-      for (let x = 0; x < w; ++x) words[to++] = rgba[heap[from++]];
-    }
-    context.putImageData(image, 0, 0, left, top, w, h);
+  // The reader's RGBA bytes (platform/web/canvas_pixels.cpp makes them from
+  // its frame), w x h at byte rgba of the heap, onto the canvas at (left, top).
+  function putRgba(heap, rgba, left, top, w, h) {
+    context.putImageData(new ImageData(new Uint8ClampedArray(heap.buffer, rgba, w * h * 4), w, h), left, top);
   }
 
   function toggleFullScreen() {
@@ -370,9 +353,9 @@
         fit();
       },
       closeVideo() {},
-      present(heap, base, stride, left, top, w, h) {
+      present(heap, rgba, left, top, w, h) {
         if (s.stopped) return;
-        putRect(heap, base, stride, left, top, w, h);
+        putRgba(heap, rgba, left, top, w, h);
         const now = performance.now();
         if (!kelmo.presents) kelmo.firstPresentAt = now;
         kelmo.presents++;
@@ -414,13 +397,13 @@
       },
       // A PNG the reader wrote (a script's snap): onto the canvas, and kept
       // as the canvas then holds it.
-      pngWritten(path, heap, base, width, height) {
+      pngWritten(path, heap, rgba, width, height) {
         if (s.stopped) return;
         sizeCanvas(width, height);
         canvas.hidden = false;
         statusLine.hidden = true;
         fit();
-        putRect(heap, base, width, 0, 0, width, height);
+        putRgba(heap, rgba, 0, 0, width, height);
         if (!(path in kelmo.snaps)) kelmo.snapOrder.push(path);
         kelmo.snaps[path] = rgbOfCanvas(width, height);
       },
@@ -520,7 +503,7 @@
       // would; its standard error (the reasons of the desktop program, such
       // as where an installed issue would be) goes to the console.
       printErr: (text) => console.warn(text),
-      kelmoPngWritten: (path, base, width, height) => page.pngWritten(path, s.module.HEAPU16, base >> 1, width, height),
+      kelmoPngWritten: (path, rgba, width, height) => page.pngWritten(path, s.module.HEAPU8, rgba, width, height),
       preRun: [
         (module) => {
           s.module = module;

@@ -19,8 +19,9 @@ namespace {
 // The page's side (kelmo_page.js) is Module.page.
 EM_JS(void, kelmo_video_open, (int width, int height), { Module.page.openVideo(width, height); });
 EM_JS(void, kelmo_video_close, (), { Module.page.closeVideo(); });
-EM_JS(void, kelmo_present, (const uint16_t* frame, int width, int left, int top, int w, int h), {
-    Module.page.present(HEAPU16, frame >> 1, width, left, top, w, h);
+// The rectangle's RGBA bytes (w x h, row after row) onto the canvas at (left, top).
+EM_JS(void, kelmo_present, (const uint32_t* rgba, int left, int top, int w, int h), {
+    Module.page.present(HEAPU8, rgba, left, top, w, h);
 });
 EM_JS(void, kelmo_offer_screenshot, (), { Module.page.offerScreenshot(); });
 // One event into event[0..3] and, for a key, its code into code (32 bytes);
@@ -98,7 +99,9 @@ void cWebBackend::render(bool now) {
     if (!now && (nowUs() - lastRenderUs < refreshUs || pollsAfterWake > 0)) return;
     for (int i = 0; i < dirty.size(); ++i) {
         const tArea& a = dirty[i];
-        kelmo_present(frame.data(), width, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
+        const int w = a.right - a.left + 1, h = a.bottom - a.top + 1;
+        canvasPixels.take(frame.data(), width, a.left, a.top, w, h);
+        kelmo_present(canvasPixels.data(), a.left, a.top, w, h);
     }
     dirty.clear();
     lastRenderUs = nowUs();

@@ -11,6 +11,7 @@
 #include "platform/key_buffer.h"
 #include "platform/mouse_state.h"
 #include "platform/pixel_buffer.h"
+#include "platform/web/canvas_pixels.h"
 
 namespace platform {
 
@@ -69,6 +70,7 @@ private:
     int width = 0, height = 0;
     bool open = false;
     cDirtyRegion dirty;
+    cCanvasPixels canvasPixels;
     int64_t lastRenderUs = -refreshUs;
     // The browser has shown nothing drawn since the last time it had its turn.
     bool presentedSinceYield = false;

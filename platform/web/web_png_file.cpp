@@ -10,11 +10,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/web/canvas_pixels.h"
+
 namespace platform {
 namespace {
 
-EM_JS(void, kelmo_png_written, (const char* path, const uint16_t* pixels, int width, int height), {
-    if (Module.kelmoPngWritten) Module.kelmoPngWritten(UTF8ToString(path), pixels, width, height);
+// The snapshot's RGBA bytes (width x height) for the page.
+EM_JS(void, kelmo_png_written, (const char* path, const uint32_t* rgba, int width, int height), {
+    if (Module.kelmoPngWritten) Module.kelmoPngWritten(UTF8ToString(path), rgba, width, height);
 });
 
 uint32_t crcTable[256];
@@ -104,7 +107,9 @@ bool writePng565(const std::string& path, const uint16_t* pixels, int width, int
         ::unlink(path.c_str());
         return false;
     }
-    kelmo_png_written(path.c_str(), pixels, width, height);
+    cCanvasPixels canvas;
+    canvas.take(pixels, width, 0, 0, width, height);
+    kelmo_png_written(path.c_str(), canvas.data(), width, height);
     return true;
 }
 
