@@ -27,7 +27,7 @@
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "graphics/display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/pc_keys.h"
 #include "platform/platform.h"
 #include "ui/constants.h"
