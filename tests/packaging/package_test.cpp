@@ -192,7 +192,7 @@ TEST_F(Package, LintianPedanticHasNothingToSay) {
     REQUIRE_TOOL("lintian");
     const std::string lintian = packaging::onPath("lintian");
     process::tOptions options;
-    options.timeoutSeconds = 280;
+    options.timeoutSeconds = 900;  // only a hang: lintian is slow on a busy machine
     const process::tResult r =
         process::run({lintian, "--pedantic", "--display-info", "--tag-display-limit", "0", debs->changes}, options);
     EXPECT_EQ(r.out, "");

@@ -33,7 +33,7 @@ tInstall::tInstall(const std::string& installPrefix) : prefix(installPrefix) {
     tBuildLock lock;
     process::tOptions options;
     options.env["DESTDIR"] = dest.path();
-    options.timeoutSeconds = 120;
+    options.timeoutSeconds = 600;
     result = process::run({buildTool("cmake"), "--install", KELMO_BUILD_DIR, "--prefix", prefix}, options);
 }
 
@@ -145,7 +145,9 @@ tDebianPackages buildDebianPackages() {
         fs::create_directories(dir / "src");
         // As ./build.sh package does it.
         process::tOptions options;
-        options.timeoutSeconds = 280;
+        // Long enough for a machine of two cores busy with the other tests: the
+        // limit only catches a build that hangs.
+        options.timeoutSeconds = 1100;
         const unsigned jobs = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
         options.env["DEB_BUILD_OPTIONS"] = "nocheck parallel=" + std::to_string(jobs);
         const process::tResult copy = process::run(
