@@ -62,13 +62,15 @@ public:
     }
     // Past this a string of the longest length might not fit.
     uint8_t* limit() const { return codec.window + kWindowSize; }
-    // Flushes, and starts the window over when past its limit (or, with
-    // always, whenever it is more than half full: a new epoch's strings
-    // all stay in it). Returns whether it started over: the places of the
-    // entries made so far are forgotten, and the caller forgets its own.
+    // Flushes, and starts the window over when past its limit, or always
+    // (at a new epoch: its strings then stay in the window unless the epoch
+    // is longer than it, and the part of the window in use stays as small
+    // as the epoch, in the cache). Returns whether it started over: the
+    // places of the entries made so far are forgotten, and the caller
+    // forgets its own.
     bool wrap(bool always = false) noexcept {
         flush();
-        if (cur <= limit() && !(always && cur > codec.window + kWindowSize / 2)) return false;
+        if (cur <= limit() && !always) return false;
         cur = flushed = codec.window;
         for (uint32_t e = codec.alphabetSize; e < codec.entryCount; ++e) codec.places[e] = kNoPlace;
         codec.previousPlace = kNoPlace;
