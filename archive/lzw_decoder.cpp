@@ -62,15 +62,14 @@ public:
     }
     // Past this a string of the longest length might not fit.
     uint8_t* limit() const { return codec.window + kWindowSize; }
-    // Flushes, and starts the window over when past its limit, or always
-    // (at a new epoch: its strings then stay in the window unless the epoch
-    // is longer than it, and the part of the window in use stays as small
-    // as the epoch, in the cache). Returns whether it started over: the
-    // places of the entries made so far are forgotten, and the caller
-    // forgets its own.
-    bool wrap(bool always = false) noexcept {
+    // Flushes, and starts the window over when past its limit, or always at
+    // a new epoch: its strings then stay in the window unless the epoch is
+    // longer than the window, and the part in use stays as small as the
+    // epoch, in the cache. Returns whether it started over: the places of
+    // the entries made so far are forgotten, and the caller forgets its own.
+    bool wrap(bool newEpoch = false) noexcept {
         flush();
-        if (cur <= limit() && !always) return false;
+        if (cur <= limit() && !newEpoch) return false;
         cur = flushed = codec.window;
         for (uint32_t e = codec.alphabetSize; e < codec.entryCount; ++e) codec.places[e] = kNoPlace;
         codec.previousPlace = kNoPlace;
@@ -182,22 +181,19 @@ void decodeCodes(tInput& in, tWindowOutput& out, uint32_t count) noexcept {
         if (realPiece) in.cur = codec.inPiece + (touched - 8);
         out.cur = op;
     };
-    // The output is written out a piece at a time, checked once per code:
-    // behind flushAt there is room for the longest string.
-    uint8_t* flushAt = nullptr;
-    auto setFlushAt = [&]() KELMO_INLINE {
-        flushAt = out.flushed + kPieceSize < out.limit() ? out.flushed + kPieceSize : out.limit();
-    };
-    setFlushAt();
-    auto flush = [&](bool always = false) {
+    // The output is written out at each new epoch, when the window is full
+    // and before the call returns: a file takes a few large writes much
+    // faster than many small ones. Checked once per code: behind the limit
+    // there is room for the longest string.
+    uint8_t* const limit = out.limit();
+    auto flush = [&](bool newEpoch = false) {
         out.cur = op;
         codec.entryCount = entryCount;
-        if (out.wrap(always)) previousPlace = kNoPlace;
+        if (out.wrap(newEpoch)) previousPlace = kNoPlace;
         op = out.cur;
-        setFlushAt();
     };
     auto room = [&]() KELMO_INLINE {
-        if (op > flushAt) flush();
+        if (op > limit) flush();
     };
     // The width rule, taken before each code: entryCount + 1 reaching
     // 2^width widens it. entryCount changes only where an entry is added or
@@ -333,7 +329,7 @@ void decodeCodes(tInput& in, tWindowOutput& out, uint32_t count) noexcept {
                 width = 0;  // taken again for the next code: 9 bits
                 checkWidth();
                 // Every string of the new epoch is written behind this
-                // point: start the window over while it has room for many.
+                // point: the window starts over.
                 flush(true);
                 firstCode(readCode());
                 continue;
