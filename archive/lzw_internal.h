@@ -152,7 +152,8 @@ struct tCodec {
     uint32_t windowFill = 0;
     uint32_t previousPlace = kNoPlace;
 
-    // Pieces of input and output. The input piece has 8 bytes before it
+    // Pieces of input and of the encoder's output (the decoder writes into
+    // the window). The input piece has 8 bytes before it
     // (the decoder keeps the byte read last there) and 8 after it (codes are
     // loaded 8 bytes at a time).
     uint8_t* inRaw = nullptr;
