@@ -283,37 +283,44 @@ void decodeCodes(tInput& in, tWindowOutput& out, uint32_t count) noexcept {
     // the code nor fills the dictionary. Anything else puts the code back
     // (pos) and goes through the full step below.
     auto run = [&]() KELMO_INLINE {
-        if (entryCount >= codec.maxCodes) return;
+        if (entryCount >= codec.maxCodes || op > limit) return;
         const uint32_t stopAt = ((1u << width) - 1) < codec.maxCodes ? (1u << width) - 1 : codec.maxCodes;
         const uint64_t bitSafe = bitLimit >= 16 ? bitLimit - 16 : 0;
+        // The bytes the loop may write: what count leaves, and no further
+        // than one string past the window's limit. One check a code for both.
+        const uint32_t space = static_cast<uint32_t>(limit - op) + 1;
+        uint32_t budget = count < space ? count : space;
+        const uint32_t granted = budget;
         // The previous string's head, carried from code to code rather than
         // loaded again after the store of the new entry.
         uint64_t previousHead = heads[previous];
-        while (pos <= bitSafe && entryCount < stopAt) {
-            // This many codes certainly lie inside the piece and make no
-            // code wider: no need to look at either for each.
-            uint64_t n = (bitSafe - pos) / width + 1;
-            if (n > stopAt - entryCount) n = stopAt - entryCount;
-            do {
-                room();
-                uint64_t v;
-                std::memcpy(&v, raw + (pos >> 3), 8);
-                if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-                const uint32_t code = static_cast<uint32_t>((v >> (pos & 7)) & mask);
-                if (code >= entryCount) return;
-                const uint64_t head = heads[code];
-                const uint32_t length = depthOf(head) + 1;
-                if (length >= count) return;
-                pos += width;
-                const uint32_t place = static_cast<uint32_t>(op - window);
-                spell(code, length, head);
-                count -= length;
-                addEntry(previousHead, firstOf(head));
-                previous = code;
-                previousPlace = place;
-                previousHead = head;
-            } while (--n);
-        }
+        [&]() KELMO_INLINE {
+            while (pos <= bitSafe && entryCount < stopAt) {
+                // This many codes certainly lie inside the piece and make no
+                // code wider: no need to look at either for each.
+                uint64_t n = (bitSafe - pos) / width + 1;
+                if (n > stopAt - entryCount) n = stopAt - entryCount;
+                do {
+                    uint64_t v;
+                    std::memcpy(&v, raw + (pos >> 3), 8);
+                    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+                    const uint32_t code = static_cast<uint32_t>((v >> (pos & 7)) & mask);
+                    if (code >= entryCount) return;
+                    const uint64_t head = heads[code];
+                    const uint32_t length = depthOf(head) + 1;
+                    if (length >= budget) return;
+                    pos += width;
+                    const uint32_t place = static_cast<uint32_t>(op - window);
+                    spell(code, length, head);
+                    budget -= length;
+                    addEntry(previousHead, firstOf(head));
+                    previous = code;
+                    previousPlace = place;
+                    previousHead = head;
+                } while (--n);
+            }
+        }();
+        count -= granted - budget;
         checkWidth();
     };
     while (count > 0) {
