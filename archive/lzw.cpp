@@ -21,6 +21,8 @@ void freeTables() {
     std::free(codec.heads);
     std::free(codec.links);
     std::free(codec.scratch);
+    std::free(codec.places);
+    std::free(codec.window);
     std::free(codec.hash);
     std::free(codec.rootChildren);
     std::free(codec.inRaw);
@@ -28,6 +30,9 @@ void freeTables() {
     codec.heads = nullptr;
     codec.links = nullptr;
     codec.scratch = nullptr;
+    codec.places = nullptr;
+    codec.window = nullptr;
+    codec.windowFill = 0;
     codec.hash = nullptr;
     codec.rootChildren = nullptr;
     codec.inRaw = nullptr;
@@ -55,6 +60,8 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.heads = static_cast<uint64_t*>(allocate(sizeof(uint64_t) * codec.capacity));
     codec.links = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
     codec.scratch = static_cast<uint8_t*>(allocate(codec.capacity));
+    codec.places = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
+    codec.window = static_cast<uint8_t*>(allocate(kWindowSize + codec.capacity + 32));
     codec.hashBits = bitLength(codec.capacity) + 2;
     codec.hashMask = (1u << codec.hashBits) - 1;
     codec.hash = static_cast<uint16_t*>(allocate(sizeof(uint16_t) << codec.hashBits));

@@ -1,13 +1,17 @@
 // The LZW decoder: codes in, the strings they stand for out, a member at a time.
 //
 // Where this differs in method (not in result) from the plain decoder:
-// - Strings are spelled out at once into an output piece: each entry keeps
-//   its first 6 bytes and its depth, so a short string goes out with one
-//   store and a longer one walks up the parents only for the bytes after
-//   the 6th (instead of one walk from the end per byte). The pending-string
-//   registers are still kept, so a string cut by count goes on in the next
-//   lzwDecode exactly where it stopped, and entries are made at the same
-//   steps.
+// - Strings are spelled out at once into the window, the epoch's output
+//   kept in memory: each entry keeps its first 6 bytes and its depth, so a
+//   short string goes out with one store. An entry's string is the previous
+//   string and the byte after it, so it already stands whole in the window
+//   where the previous string was written: a longer string is copied from
+//   there, 16 bytes at a time, instead of walked up its parents a byte at a
+//   time. Only a string written before the window started over (an epoch
+//   longer than the window) is walked, and then only for its bytes after
+//   the 6th. The pending-string registers are still kept, so a string cut by
+//   count goes on in the next lzwDecode exactly where it stopped, and
+//   entries are made at the same steps.
 //
 // Input no writer makes (the decoder's answers; none reads or writes outside
 // the tables, and every code yields at least one byte, so decoding always
@@ -31,31 +35,69 @@ namespace {
 
 // A new entry: parent's string followed by value. Nothing when the
 // dictionary is full (a stream no writer makes).
+// (Made on the way of a cut string, whose place is not followed: walked.)
 inline bool addEntry(uint32_t parent, uint8_t value) {
     if (codec.entryCount >= codec.maxCodes) return false;
     codec.heads[codec.entryCount] = extendHead(codec.heads[parent], value);
     codec.links[codec.entryCount] = makeLink(parent, value);
+    codec.places[codec.entryCount] = kNoPlace;
     ++codec.entryCount;
     return true;
 }
 
+// The decoder's output: strings are written at cur in the window, and what
+// is not yet written goes to the stream in pieces (flush) and before each
+// call returns. The window starts over (wrap) only when a whole string might
+// not fit behind cur; the strings before that are no longer there to copy.
+class tWindowOutput {
+public:
+    explicit tWindowOutput(cStream* s) : stream(s) { cur = flushed = codec.window + codec.windowFill; }
+    ~tWindowOutput() {
+        flush();
+        codec.windowFill = static_cast<uint32_t>(cur - codec.window);
+    }
+    void flush() noexcept {
+        if (cur > flushed) stream->write(flushed, static_cast<uint32_t>(cur - flushed));
+        flushed = cur;
+    }
+    // Past this a string of the longest length might not fit.
+    uint8_t* limit() const { return codec.window + kWindowSize; }
+    // Flushes, and starts the window over when past its limit, or always at
+    // a new epoch: its strings then stay in the window unless the epoch is
+    // longer than the window, and the part in use stays as small as the
+    // epoch, in the cache. Returns whether it started over: the places of
+    // the entries made so far are forgotten, and the caller forgets its own.
+    bool wrap(bool newEpoch = false) noexcept {
+        flush();
+        if (cur <= limit() && !newEpoch) return false;
+        cur = flushed = codec.window;
+        for (uint32_t e = codec.alphabetSize; e < codec.entryCount; ++e) codec.places[e] = kNoPlace;
+        codec.previousPlace = kNoPlace;
+        return true;
+    }
+    // Room for one string.
+    void room() noexcept {
+        if (cur > limit()) wrap();
+    }
+
+    uint8_t* cur;
+    uint8_t* flushed;
+
+private:
+    cStream* stream;
+};
+
 // Bytes [from, from + n) of entry e's string, through the scratch buffer.
-void spellPart(tOutput& out, uint32_t e, uint32_t from, uint32_t n) noexcept {
+void spellPart(tWindowOutput& out, uint32_t e, uint32_t from, uint32_t n) noexcept {
     const uint32_t length = depthOf(codec.heads[e]) + 1;
     uint8_t* p = codec.scratch + length;
     do {
         *--p = valueOf(codec.links[e]);
         e = parentOf(codec.links[e]);
     } while (p != codec.scratch);
-    while (n > 0) {
-        out.room(1);
-        uint32_t piece = static_cast<uint32_t>(out.end - out.cur);
-        if (piece > n) piece = n;
-        std::memcpy(out.cur, codec.scratch + from, piece);
-        out.cur += piece;
-        from += piece;
-        n -= piece;
-    }
+    out.room();
+    std::memcpy(out.cur, codec.scratch + from, n);
+    out.cur += n;
 }
 
 // The bit reader of the decoder. The piece's bytes are bit-reversed, so the
@@ -107,14 +149,17 @@ __attribute__((noinline)) uint32_t readCodeAcross(tInput& in, tBitReader& r, uin
 // with count spent; a string cut by count is left in a register. The state
 // lives in locals here: stores through byte pointers would otherwise make
 // the compiler reload it all after every output byte.
-void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
+void decodeCodes(tInput& in, tWindowOutput& out, uint32_t count) noexcept {
     uint64_t* const heads = codec.heads;
     uint32_t* const links = codec.links;
+    uint32_t* const places = codec.places;
+    uint8_t* const window = codec.window;
     uint8_t* const raw = codec.inRaw;
     uint32_t entryCount = codec.entryCount;
     uint32_t width = codec.codeWidth;
     uint64_t mask = (uint64_t{1} << width) - 1;
     uint32_t previous = codec.previous;
+    uint32_t previousPlace = codec.previousPlace;
     uint8_t* op = out.cur;
 
     // The bit buffer comes in as the byte read last and its bits not taken.
@@ -127,6 +172,7 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
         codec.codeWidth = width;
         codec.widthLimit = 1u << width;
         codec.previous = previous;
+        codec.previousPlace = previousPlace;
         const uint64_t touched = (pos + 7) >> 3;  // bytes of inRaw read from
         const uint8_t last = raw[touched - 1];
         codec.bitBuffer = reversed.table[last];
@@ -135,12 +181,19 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
         if (realPiece) in.cur = codec.inPiece + (touched - 8);
         out.cur = op;
     };
-    auto room = [&](uint32_t n) KELMO_INLINE {
-        if (static_cast<uint32_t>(out.end - op) < n) {
-            out.cur = op;
-            out.flush();
-            op = out.cur;
-        }
+    // The output is written out at each new epoch, when the window is full
+    // and before the call returns: a file takes a few large writes much
+    // faster than many small ones. Checked once per code: behind the limit
+    // there is room for the longest string.
+    uint8_t* const limit = out.limit();
+    auto flush = [&](bool newEpoch = false) {
+        out.cur = op;
+        codec.entryCount = entryCount;
+        if (out.wrap(newEpoch)) previousPlace = kNoPlace;
+        op = out.cur;
+    };
+    auto room = [&]() KELMO_INLINE {
+        if (op > limit) flush();
     };
     // The width rule, taken before each code: entryCount + 1 reaching
     // 2^width widens it. entryCount changes only where an entry is added or
@@ -169,27 +222,54 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
         realPiece = r.realPiece;
         return code;
     };
-    // Entry e's string of `length` bytes into the output (room for
-    // length + 8): its head, then its bytes after the head's from the last up
-    // through the parents.
+    // Entry e's string of `length` bytes at op (room() was called): its head,
+    // then, when longer, the whole string copied from its place in the
+    // window, or its bytes after the head's walked up through the parents.
+    // The copy runs forward 16 bytes at a time and may write past the string
+    // (the window has room behind its limit). Its source ends before op, but
+    // for the entry made at this very step (the previous string and its own
+    // first byte), whose last byte is op[0]: the head has put it there first.
     auto spell = [&](uint32_t e, uint32_t length, uint64_t head) KELMO_INLINE {
         storeHead(op, head);
         if (length > kHeadBytes) {
-            uint8_t* p = op + length - 1;
-            uint8_t* const stop = op + kHeadBytes - 1;
-            do {
-                const uint32_t link = links[e];
-                *p-- = valueOf(link);
-                e = parentOf(link);
-            } while (p != stop);
+            const uint32_t place = places[e];
+            if (place != kNoPlace) [[likely]] {
+                const uint8_t* from = window + place;
+                uint8_t* to = op;
+                uint8_t* const end = op + length;
+                do {
+                    uint8_t chunk[16];
+                    std::memcpy(chunk, from, 16);
+                    std::memcpy(to, chunk, 16);
+                    from += 16;
+                    to += 16;
+                } while (to < end);
+            } else {
+                uint8_t* p = op + length - 1;
+                uint8_t* const stop = op + kHeadBytes - 1;
+                do {
+                    const uint32_t link = links[e];
+                    *p-- = valueOf(link);
+                    e = parentOf(link);
+                } while (p != stop);
+            }
         }
         op += length;
+    };
+    // A new entry: the previous string and `first`, found whole where the
+    // previous string starts.
+    auto addEntry = [&](uint64_t previousHead, uint8_t first) KELMO_INLINE {
+        heads[entryCount] = extendHead(previousHead, first);
+        links[entryCount] = makeLink(previous, first);
+        places[entryCount] = previousPlace;
+        ++entryCount;
     };
     // The first code of an epoch is a single byte.
     auto firstCode = [&](uint32_t code) KELMO_INLINE {
         if (code >= codec.alphabetSize) code %= codec.alphabetSize;
         previous = code;
-        room(1);
+        room();
+        previousPlace = static_cast<uint32_t>(op - window);
         *op++ = static_cast<uint8_t>(code);
         --count;
     };
@@ -199,53 +279,55 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
         firstCode(readCode());
     }
     // The common case in a tight loop: a code wholly inside the piece, a
-    // known string that leaves count to spare and fits the output piece, an
-    // entry that neither widens the code nor fills the dictionary. Anything
-    // else puts the code back (pos) and goes through the full step below.
+    // known string that leaves count to spare, an entry that neither widens
+    // the code nor fills the dictionary. Anything else puts the code back
+    // (pos) and goes through the full step below.
     auto run = [&]() KELMO_INLINE {
-        if (entryCount >= codec.maxCodes) return;
+        if (entryCount >= codec.maxCodes || op > limit) return;
         const uint32_t stopAt = ((1u << width) - 1) < codec.maxCodes ? (1u << width) - 1 : codec.maxCodes;
         const uint64_t bitSafe = bitLimit >= 16 ? bitLimit - 16 : 0;
-        uint8_t* const opSafe = out.end - (codec.maxCodes + 8);
+        // The bytes the loop may write: what count leaves, and no further
+        // than one string past the window's limit. One check a code for both.
+        const uint32_t space = static_cast<uint32_t>(limit - op) + 1;
+        uint32_t budget = count < space ? count : space;
+        const uint32_t granted = budget;
         // The previous string's head, carried from code to code rather than
         // loaded again after the store of the new entry.
         uint64_t previousHead = heads[previous];
-        while (pos <= bitSafe && entryCount < stopAt) {
-            // This many codes certainly lie inside the piece and make no
-            // code wider: no need to look at either for each.
-            uint64_t n = (bitSafe - pos) / width + 1;
-            if (n > stopAt - entryCount) n = stopAt - entryCount;
-            do {
-                if (op > opSafe) {
-                    out.cur = op;
-                    out.flush();
-                    op = out.cur;
-                }
-                uint64_t v;
-                std::memcpy(&v, raw + (pos >> 3), 8);
-                if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-                const uint32_t code = static_cast<uint32_t>((v >> (pos & 7)) & mask);
-                if (code >= entryCount) return;
-                const uint64_t head = heads[code];
-                const uint32_t length = depthOf(head) + 1;
-                if (length >= count) return;
-                pos += width;
-                spell(code, length, head);
-                count -= length;
-                const uint8_t first = firstOf(head);
-                heads[entryCount] = extendHead(previousHead, first);
-                links[entryCount] = makeLink(previous, first);
-                ++entryCount;
-                previous = code;
-                previousHead = head;
-            } while (--n);
-        }
+        [&]() KELMO_INLINE {
+            while (pos <= bitSafe && entryCount < stopAt) {
+                // This many codes certainly lie inside the piece and make no
+                // code wider: no need to look at either for each.
+                uint64_t n = (bitSafe - pos) / width + 1;
+                if (n > stopAt - entryCount) n = stopAt - entryCount;
+                do {
+                    uint64_t v;
+                    std::memcpy(&v, raw + (pos >> 3), 8);
+                    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+                    const uint32_t code = static_cast<uint32_t>((v >> (pos & 7)) & mask);
+                    if (code >= entryCount) return;
+                    const uint64_t head = heads[code];
+                    const uint32_t length = depthOf(head) + 1;
+                    if (length >= budget) return;
+                    pos += width;
+                    const uint32_t place = static_cast<uint32_t>(op - window);
+                    spell(code, length, head);
+                    budget -= length;
+                    addEntry(previousHead, firstOf(head));
+                    previous = code;
+                    previousPlace = place;
+                    previousHead = head;
+                } while (--n);
+            }
+        }();
+        count -= granted - budget;
         checkWidth();
     };
     while (count > 0) {
         run();
         if (count == 0) break;
         uint32_t code = readCode();
+        room();
         if (code >= entryCount) [[unlikely]] {
             if (code == codec.maxCodes) {
                 codec.entryCount = entryCount;
@@ -253,6 +335,9 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
                 entryCount = codec.entryCount;
                 width = 0;  // taken again for the next code: 9 bits
                 checkWidth();
+                // Every string of the new epoch is written behind this
+                // point: the window starts over.
+                flush(true);
                 firstCode(readCode());
                 continue;
             }
@@ -271,14 +356,12 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
                     codec.newPos = count;
                     return;
                 }
-                const uint8_t first = firstOf(previousHead);
-                const uint64_t head = extendHead(previousHead, first);
-                heads[entryCount] = head;
-                links[entryCount] = makeLink(previous, first);
-                previous = entryCount++;
+                const uint32_t place = static_cast<uint32_t>(op - window);
+                addEntry(previousHead, firstOf(previousHead));
+                previous = entryCount - 1;
                 checkWidth();
-                room(previousLength + 1 + 8);
-                spell(previous, previousLength + 1, head);
+                spell(previous, previousLength + 1, heads[previous]);
+                previousPlace = place;
                 count -= previousLength + 1;
                 continue;
             }
@@ -286,6 +369,7 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
         // A known string; its entry is added one step after its last byte.
         const uint64_t head = heads[code];
         const uint32_t length = depthOf(head) + 1;
+        const uint32_t place = static_cast<uint32_t>(op - window);
         if (length >= count) [[unlikely]] {
             codec.current = code;
             if (length > count) {
@@ -295,32 +379,28 @@ void decodeCodes(tInput& in, tOutput& out, uint32_t count) noexcept {
                 codec.knownPos = count;
                 return;
             }
-            room(length + 8);
             spell(code, length, head);
             codec.knownEntry = code;
             codec.knownPos = length;
             break;
         }
-        room(length + 8);
         spell(code, length, head);
         count -= length;
         if (entryCount < codec.maxCodes) {
-            // The previous string's head was read one code ago: at hand.
-            const uint8_t first = firstOf(head);
-            heads[entryCount] = extendHead(heads[previous], first);
-            links[entryCount] = makeLink(previous, first);
-            ++entryCount;
+            addEntry(heads[previous], firstOf(head));
             checkWidth();
         }
         previous = code;
+        previousPlace = place;
     }
     // With no string pending the current code is the previous one.
     if (codec.knownEntry == codec.none() && codec.newEntry == codec.none()) codec.current = previous;
     save();
 }
 
-// A string under way from an earlier call, then codes.
-void decode(tInput& in, tOutput& out, uint32_t count) {
+// A string under way from an earlier call, then codes. The entries made
+// here and the strings whose steps end here are not followed in the window.
+void decode(tInput& in, tWindowOutput& out, uint32_t count) {
     const uint32_t none = codec.none();
     while (count > 0) {
         if (codec.knownEntry != none) {
@@ -334,6 +414,7 @@ void decode(tInput& in, tOutput& out, uint32_t count) {
             }
             addEntry(codec.previous, firstOf(codec.heads[codec.knownEntry]));
             codec.previous = codec.current;
+            codec.previousPlace = kNoPlace;
             codec.knownEntry = none;
         }
         if (codec.newEntry != none) {
@@ -348,8 +429,9 @@ void decode(tInput& in, tOutput& out, uint32_t count) {
             const uint8_t c = firstOf(codec.heads[codec.newEntry]);
             addEntry(codec.previous, c);
             codec.previous = codec.current;
+            codec.previousPlace = kNoPlace;
             codec.newEntry = none;
-            out.room(1);
+            out.room();
             *out.cur++ = c;
             --count;
             continue;
@@ -376,6 +458,8 @@ void lzwRestartDecoder(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.bitCount = 0;
     codec.haveCode = false;
     codec.previous = codec.current = none;
+    codec.previousPlace = kNoPlace;
+    codec.windowFill = 0;
     codec.stream = nullptr;  // an encoder's stream under way is lost
 }
 
@@ -384,7 +468,7 @@ void lzwDecode(cStream* input, cStream* output, uint32_t count) {
     if (!codec.capacity) lzwRestartDecoder(kDefaultMaxCodes, kDefaultAlphabet);
     tInput in(input, true);
     {
-        tOutput out(output, false);
+        tWindowOutput out(output);
         decode(in, out, count);
     }
     in.finish();

@@ -35,6 +35,11 @@ constexpr uint32_t kDefaultAlphabet = 256;
 constexpr uint32_t kMaxCodesCap = 65535;  // entry numbers and none fit 16 bits
 constexpr uint32_t kPieceSize = 65536;
 constexpr uint32_t kStandIn = 4096;  // bytes of a stand-in piece after the input's end
+// The decoder's window: the output of the current epoch, kept so that a long
+// string is copied from where it was written before instead of walked up its
+// parents a byte at a time. An epoch of kelmo.dat's text is a few hundred KB.
+constexpr uint32_t kWindowSize = 1u << 20;
+constexpr uint32_t kNoPlace = 0xFFFFFFFF;  // an entry whose string is not in the window
 
 // A dictionary entry lives in two tables. Its head: the string's first 6
 // bytes (all of it when shorter) in memory order, and its depth (length - 1)
@@ -99,6 +104,9 @@ struct tCodec {
     uint64_t* heads = nullptr;
     uint32_t* links = nullptr;
     uint8_t* scratch = nullptr;  // maxCodes bytes: a string spelled out
+    // Decoder: where in the window each entry's string was written whole
+    // (the previous string and the next byte after it), or kNoPlace.
+    uint32_t* places = nullptr;
 
     uint32_t entryCount = 0;
     uint32_t codeWidth = 0;
@@ -137,8 +145,15 @@ struct tCodec {
     uint32_t current = 0;
     uint32_t knownEntry = 0, knownPos = 0;  // known-string register
     uint32_t newEntry = 0, newPos = 0;      // new-string register
+    // The window (kWindowSize bytes, then room for a whole string and a
+    // copy's overrun), how much of it holds this stream's output, and where
+    // the previous code's string starts in it (kNoPlace: not wholly there).
+    uint8_t* window = nullptr;
+    uint32_t windowFill = 0;
+    uint32_t previousPlace = kNoPlace;
 
-    // Pieces of input and output. The input piece has 8 bytes before it
+    // Pieces of input and of the encoder's output (the decoder writes into
+    // the window). The input piece has 8 bytes before it
     // (the decoder keeps the byte read last there) and 8 after it (codes are
     // loaded 8 bytes at a time).
     uint8_t* inRaw = nullptr;

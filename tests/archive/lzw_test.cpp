@@ -243,6 +243,26 @@ TEST(Lzw, ResetCodeIs14BitsAndTheNextCode9) {
     EXPECT_EQ(reader.get(static_cast<uint32_t>(reader.bitsLeft())), 0u);
 }
 
+// An epoch whose output is longer than the decoder keeps of it (1 MiB): a
+// run's long strings, text after the decoder has started its window over,
+// then the run's strings again, made before that. Whole and in pieces.
+TEST(Lzw, AnEpochLongerThanTheDecodersWindow) {
+    const std::string input = std::string(2500000, 'y') + text(30000) + std::string(200000, 'y') + text(1000);
+    const std::string codes = encode(input);
+    EXPECT_TRUE(decode(codes, static_cast<uint32_t>(input.size())) == input);
+    for (uint32_t piece : {4097u, 1000003u}) {
+        cMemoryStream in(0, 0), out(0, 0);
+        fill(in, codes);
+        lzwRestartDecoder(16383, 256);
+        for (uint32_t left = static_cast<uint32_t>(input.size()); left > 0;) {
+            const uint32_t n = piece < left ? piece : left;
+            lzwDecode(&in, &out, n);
+            left -= n;
+        }
+        EXPECT_TRUE(contents(out) == input) << "pieces of " << piece;
+    }
+}
+
 // ---- cut strings, counts, what is read ----
 
 TEST(Lzw, StopsAfterExactlyCountInsideAString) {
