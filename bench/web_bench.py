@@ -63,28 +63,72 @@ def gzip_size(path):
         return len(gzip.compress(f.read(), 9))
 
 
+# Page script: window.kelmoBench.matches(context, want, areas) says whether
+# the canvas's areas ([left, top, right, bottom], inclusive) hold the wanted
+# RGB bytes (hex, the areas one after the other). It runs at every frame put
+# on the canvas while a click is timed, the frames before the one awaited
+# too, and so in the reader's own time: the bytes are compared as they come,
+# the smallest area first, a few rows at a time, and the first difference
+# ends it, with nothing
+# made that the garbage collector would have to take away later (the hex
+# strings of whole areas, built for each frame, cost some 30 ms a frame and
+# a collection now and then, and a click whose release came just before the
+# status line's clock was put on took 50-100 ms).
+MATCHES = """
+window.kelmoBench = window.kelmoBench || {};
+(() => {
+  const wanted = new Map();
+  // Rows read at a time: a frame that differs is seen to differ early.
+  const strip = 8;
+  const nibble = (c) => (c <= 57 ? c - 48 : c - 87);
+  // The wanted bytes as the comparison takes them, made once.
+  window.kelmoBench.wanted = (want, areas) => {
+    let w = wanted.get(want);
+    if (w) return w;
+    const bytes = new Uint8Array(want.length / 2);
+    for (let i = 0; i < bytes.length; ++i)
+      bytes[i] = (nibble(want.charCodeAt(2 * i)) << 4) | nibble(want.charCodeAt(2 * i + 1));
+    let at = 0;
+    const parts = areas.map(([l, t, r, b]) => {
+      const part = { l, t, w: r - l + 1, h: b - t + 1, at };
+      at += part.w * part.h * 3;
+      return part;
+    });
+    parts.sort((a, b) => a.w * a.h - b.w * b.h);
+    w = { bytes, parts };
+    wanted.set(want, w);
+    return w;
+  };
+  window.kelmoBench.matches = (context, want, areas) => {
+    const w = window.kelmoBench.wanted(want, areas);
+    for (const p of w.parts)
+      for (let top = 0; top < p.h; top += strip) {
+        const d = context.getImageData(p.l, p.t + top, p.w, Math.min(strip, p.h - top)).data;
+        for (let i = 0, j = p.at + top * p.w * 3; i < d.length; i += 4, j += 3)
+          if (d[i] !== w.bytes[j] || d[i + 1] !== w.bytes[j + 1] || d[i + 2] !== w.bytes[j + 2]) return false;
+      }
+    return true;
+  };
+})();
+"""
+
+
 def matcher(name, want_hex, area, width):
     """Page script: window.kelmoOnPresent notes when the canvas's area first
     equals the wanted bytes (and the time of the last mouse release)."""
-    left, top, right, bottom = area
     return """
-window.kelmoBench = window.kelmoBench || {};
 (() => {
-  const want = '%s';
+  const want = '%s', areas = %s;
   window.addEventListener('mouseup', () => { window.kelmoBench.releasedAt = performance.now(); }, true);
   window.addEventListener('touchend', () => { window.kelmoBench.releasedAt = performance.now(); }, true);
   const previous = window.kelmoOnPresent;
   window.kelmoOnPresent = (context, now) => {
     if (previous) previous(context, now);
     if (window.kelmoBench['%s'] || context.canvas.width !== %d) return;
-    const d = context.getImageData(%d, %d, %d, %d).data;
-    let hex = '';
-    for (let i = 0; i < d.length; i += 4)
-      hex += ((1 << 24) | (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]).toString(16).slice(1);
-    if (hex === want) window.kelmoBench['%s'] = now;
+    if (window.kelmoBench.matches(context, want, areas)) window.kelmoBench['%s'] = now;
   };
 })();
-""" % (want_hex, name, width, left, top, right - left + 1, bottom - top + 1, name)
+""" % (want_hex, json.dumps([list(area)]), name, width, name)
 
 
 def spread(values):
@@ -184,25 +228,24 @@ def main():
             native_again.extend(times[1:])
             b = browser.Chromium()
             try:
+                b.call("Page.addScriptToEvaluateOnNewDocument", source=MATCHES)
                 script = matcher("menu", want(menu, menu_panel), menu_panel, width)
                 b.call("Page.addScriptToEvaluateOnNewDocument", source=script)
                 b.call("Page.addScriptToEvaluateOnNewDocument", source="""
-                  window.kelmoBench = window.kelmoBench || {};
                   (() => { const want = '%s', areas = %s;
+                    window.kelmoBench.prepareReady = () => { window.kelmoBench.wanted(want, areas); return true; };
                     const previous = window.kelmoOnPresent;
                     window.kelmoOnPresent = (context, now) => {
                       if (previous) previous(context, now);
                       if (window.kelmoBench.ready || !window.kelmoBench.releasedAt) return;
-                      const take = ([l, t, r, b]) => { const d = context.getImageData(l, t, r - l + 1, b - t + 1).data;
-                        let hex = ''; for (let i = 0; i < d.length; i += 4)
-                          hex += ((1 << 24) | (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]).toString(16).slice(1);
-                        return hex; };
-                      if (areas.map(take).join('') === want) window.kelmoBench.ready = now;
+                      if (window.kelmoBench.matches(context, want, areas)) window.kelmoBench.ready = now;
                     }; })();""" % ("".join(want(linked, a) for a in linked_areas), json.dumps(linked_areas)))
                 site.log.clear()
                 b.navigate(site.url + "index.html?mode=%d" % MODE)
                 at_menu = b.wait_for("window.kelmoBench && window.kelmoBench.menu")
                 to_menu.append(at_menu)
+                # The linked page's bytes ready for the comparison before any click.
+                b.evaluate("window.kelmoBench.prepareReady()")
                 served = [p for p, _ in site.log]
                 files = [p.split("?")[0].lstrip("/") for p in served]
                 page_files = [f for f in files if f.replace("%23", "#") not in ISSUE_FILES]

@@ -93,10 +93,16 @@ void cWebBackend::videoUpdate(int left, int top, int right, int bottom) {
 
 void cWebBackend::render(bool now) {
     if (!open || dirty.empty()) return;
-    // At most once a refresh: what changes meanwhile goes with the next.
+    // At most once a refresh: what changes meanwhile goes with the next. The
+    // browser shows what was put on the canvas before its turn as one frame,
+    // so while it has not had its turn since the last rectangles, more join
+    // them: a click that wakes the program after the status line's clock has
+    // drawn itself anew, and is put on with it, shows its page in the same
+    // frame rather than a refresh later.
     // What the idle objects draw after a long wait goes in one frame, once
     // their pass is over.
-    if (!now && (nowUs() - lastRenderUs < refreshUs || pollsAfterWake > 0)) return;
+    const bool sameFrame = presentedSinceYield;
+    if (!now && ((!sameFrame && nowUs() - lastRenderUs < refreshUs) || pollsAfterWake > 0)) return;
     for (int i = 0; i < dirty.size(); ++i) {
         const tArea& a = dirty[i];
         const int w = a.right - a.left + 1, h = a.bottom - a.top + 1;
