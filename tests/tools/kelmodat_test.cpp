@@ -221,15 +221,7 @@ TEST(Kelmodat, CatGivesACompressedMemberDecoded) {
 std::string archiveMadeWhole(const std::vector<std::pair<std::string, std::string>>& members, const std::string& mode) {
     std::vector<tMember> records;
     for (const auto& [name, bytes] : members) {
-        cMemoryStream in(0, 0x10000), out(0, 0x10000);
-        if (!bytes.empty()) in.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        in.seek(0);
-        lzwOpenEncoder(16383, 256);
-        lzwEncode(&in, &out, static_cast<uint32_t>(bytes.size()));
-        lzwFinish();
-        std::string codes(out.getSize(), '\0');
-        out.seek(0);
-        if (!codes.empty()) out.read(codes.data(), static_cast<uint32_t>(codes.size()));
+        const std::string codes = fixture::lzwCodes(bytes);
         const bool lzw = mode == "--lzw" || (mode != "--store" && codes.size() < bytes.size());
         if (lzw)
             records.push_back({name, codes, 1, static_cast<int64_t>(bytes.size())});
