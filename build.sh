@@ -17,7 +17,7 @@ PACKAGES=(
   gzip util-linux libc-bin
 )
 # The web reader (./build.sh web) and its tests in a real browser.
-WEB_PACKAGES=(emscripten chromium firefox-esr python3)
+WEB_PACKAGES=(emscripten chromium firefox-esr pulseaudio python3)
 
 # Installs what is missing of the lists given (PACKAGES by default).
 install_packages() {

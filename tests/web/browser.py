@@ -236,14 +236,15 @@ class Firefox:
     """A headless Firefox of its own (a fresh profile), one page, driven
     over WebDriver BiDi: the calls of Chromium that the tests share."""
 
-    def __init__(self, width=1280, height=900):
+    def __init__(self, width=1280, height=900, env=None):
         self.profile = tempfile.mkdtemp(prefix="kelmo-firefox-")
         with socket.socket() as s:
             s.bind(("127.0.0.1", 0))
             port = s.getsockname()[1]
         self.process = subprocess.Popen(
             [FIREFOX, "--headless", "--no-remote", "--profile", self.profile, "--remote-debugging-port=%d" % port,
-             "--window-size=%d,%d" % (width, height)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "--window-size=%d,%d" % (width, height)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=env)
         deadline = time.monotonic() + HANG
         while True:
             try:
@@ -268,15 +269,32 @@ class Firefox:
                     raise RuntimeError("%s: %s" % (method, message))
                 return message.get("result", {})
 
-    def evaluate(self, expression):
+    def evaluate(self, expression, await_promise=False):
         result = self.call("script.evaluate", expression=expression, target={"context": self.context},
-                           awaitPromise=False, serializationOptions={"maxObjectDepth": 2})
+                           awaitPromise=await_promise, serializationOptions={"maxObjectDepth": 2})
         if result.get("type") == "exception":
             raise RuntimeError("in the page: %s" % json.dumps(result)[:2000])
         value = result["result"]
         if value["type"] == "array":
             return [v.get("value") for v in value["value"]]
+        if value["type"] == "object":
+            # BiDi gives an object as its [key, value] pairs.
+            return {key: v.get("value") for key, v in value["value"]}
         return value.get("value")
+
+    def _perform(self, source):
+        self.call("input.performActions", context=self.context, actions=[source])
+
+    def click(self, x, y):
+        """The left button pressed and released at (x, y), in CSS pixels."""
+        self._perform({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                       "actions": [{"type": "pointerMove", "x": int(x), "y": int(y)},
+                                   {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
+
+    def type_key(self, value):
+        """One key that types `value`, pressed and released."""
+        self._perform({"type": "key", "id": "keyboard",
+                       "actions": [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]})
 
     def navigate(self, url):
         self.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
@@ -292,3 +310,41 @@ class Firefox:
             self.process.kill()
             self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+PULSEAUDIO = os.environ.get("KELMO_PULSEAUDIO", "/usr/bin/pulseaudio")
+
+
+class SoundServer:
+    """A PulseAudio server of its own whose one output is a null sink, so
+    that a browser without a sound card still plays: its socket is in a
+    folder of its own, and env() is the environment a browser reaches it
+    with."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="kelmo-pulse-")
+        self.socket = os.path.join(self.folder, "native")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.folder, HOME=self.folder)
+        self.process = subprocess.Popen(
+            [PULSEAUDIO, "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1",
+             "--disallow-module-loading", "--load=module-null-sink sink_name=kelmo",
+             "--load=module-native-protocol-unix socket=%s" % self.socket],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        deadline = time.monotonic() + HANG
+        while not os.path.exists(self.socket):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise RuntimeError("pulseaudio did not start")
+            time.sleep(0.05)
+
+    def env(self):
+        return dict(os.environ, PULSE_SERVER="unix:" + self.socket)
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)

@@ -19,6 +19,8 @@ its DevTools protocol) against the site served from 127.0.0.1.
   music           silent with the "click for sound" hint until the first
                   click; then the analyser before the speakers hears the
                   first song, key 2 the second and key 1 the first again
+  firefox_music   the same in Firefox, through a PulseAudio server of the
+                  test's own whose output is a null sink
 
 Exit status 0 passed, 1 failed, 77 skipped (no site or no browser)."""
 
@@ -507,47 +509,79 @@ def distance(a, b):
     return sum((x - y) ** 2 for x, y in zip(a, b)) ** 0.5
 
 
-def case_music(opts):
+def hear_music(b, site, click, type_key):
     """The music of the reader in the page: the kit, its Web Audio output and
     libopenmpt, heard through the analyser between the output and the
-    speakers, as a reader hears it."""
-    mode = 800
-    L = layout(mode)
+    speakers, as a reader hears it. `click` and `type_key` are the browser's
+    own input: a left click at a point of the page, a key that types."""
+    L = layout(800)
+    open_page(b, site, "?mode=800", "window.kelmo && window.kelmo.presents > 0")
+    b.wait_for("window.kelmo.idle")
+    if not check(b.evaluate(LEVEL_NOW) is not None, "the reader in the page was built with its music"):
+        return
+    m = b.evaluate(LEVEL_NOW)
+    check(m["state"] != "running" and m["rms"] == 0, "no sound before the first click: %s" % m)
+    check(m["hint"], "the \"click for sound\" hint stands in the page until then")
+    click(*css_point(b, *L["away"]))
+    started = len(failures)
+    m = wait_level(b, lambda m: m["state"] == "running" and m["rms"] > LEVEL, "the first click starts the music")
+    if len(failures) > started:
+        return
+    check(not m["hint"], "the hint is gone once the music plays")
+    # Each song from its beginning, two seconds of it: the first, the
+    # second (key 2), the first again (key 1).
+    heard = {}
+    for key, name in (("1", "first"), ("2", "second"), ("1", "first again")):
+        type_key(key)
+        wait_level(b, lambda m: m["rms"] > LEVEL, "the %s song plays" % name)
+        if len(failures) > started:
+            return
+        heard[name] = b.evaluate(SPECTRUM, await_promise=True)
+    same = distance(heard["first"], heard["first again"])
+    other = distance(heard["first"], heard["second"])
+    print("  spectra: first against first again %.1f dB, against the second %.1f dB" % (same, other))
+    check(other > 2 * same and other > 20, "key 2 plays another song, key 1 the first again")
+
+
+def case_music(opts):
     site = browser.Site(opts.site)
     b = browser.Chromium()
-    try:
-        open_page(b, site, "?mode=800", "window.kelmo && window.kelmo.presents > 0")
-        b.wait_for("window.kelmo.idle")
-        if not check(b.evaluate(LEVEL_NOW) is not None, "the reader in the page was built with its music"):
-            return
-        m = b.evaluate(LEVEL_NOW)
-        check(m["state"] != "running" and m["rms"] == 0, "no sound before the first click: %s" % m)
-        check(m["hint"], "the \"click for sound\" hint stands in the page until then")
-        x, y = css_point(b, *L["away"])
+
+    def click(x, y):
         b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
-        for kind in ("mousePressed", "mouseReleased"):
-            b.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
-        m = wait_level(b, lambda m: m["state"] == "running" and m["rms"] > LEVEL, "the first click starts the music")
-        check(not m["hint"], "the hint is gone once the music plays")
-        # Each song from its beginning, two seconds of it: the first, the
-        # second (key 2), the first again (key 1).
-        heard = {}
-        for key, name in (("1", "first"), ("2", "second"), ("1", "first again")):
-            press(b, key)
-            wait_level(b, lambda m: m["rms"] > LEVEL, "the %s song plays" % name)
-            heard[name] = b.evaluate(SPECTRUM, await_promise=True)
-        same = distance(heard["first"], heard["first again"])
-        other = distance(heard["first"], heard["second"])
-        print("  spectra: first against first again %.1f dB, against the second %.1f dB" % (same, other))
-        check(other > 2 * same and other > 20, "key 2 plays another song, key 1 the first again")
+        b.click(x, y)
+    try:
+        hear_music(b, site, click, lambda key: press(b, key))
     finally:
         b.close()
         site.close()
 
 
+def case_firefox_music(opts):
+    """The same music in Firefox, which plays only through a sound server:
+    one of the test's own, with a null sink for its output."""
+    if not os.access(browser.FIREFOX, os.X_OK):
+        return missing_browser(browser.FIREFOX, "firefox-esr")
+    if not os.access(browser.PULSEAUDIO, os.X_OK):
+        return missing_browser(browser.PULSEAUDIO, "pulseaudio")
+    sound = browser.SoundServer()
+    site = browser.Site(opts.site)
+    b = None
+    try:
+        b = browser.Firefox(env=sound.env())
+        hear_music(b, site, b.click, b.type_key)
+    finally:
+        if b:
+            b.close()
+        site.close()
+        sound.close()
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["scripted", "touch", "keys", "badinput", "page", "firefox", "music"])
+    parser.add_argument("case", choices=["scripted", "touch", "keys", "badinput", "page", "firefox", "music",
+                                           "firefox_music"])
     parser.add_argument("mode", nargs="?", type=int, choices=sorted(SIZES))
     parser.add_argument("--binary", required=True, help="the native reader")
     parser.add_argument("--issue", required=True, help="the native build's issue folder")
@@ -567,6 +601,10 @@ def main():
         case_keys(opts)
     elif opts.case == "firefox":
         missing = case_firefox(opts)
+        if missing:
+            return missing
+    elif opts.case == "firefox_music":
+        missing = case_firefox_music(opts)
         if missing:
             return missing
     elif opts.case == "badinput":
