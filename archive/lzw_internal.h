@@ -42,9 +42,11 @@ constexpr uint32_t kWindowSize = 1u << 20;
 // The decoder writes its output in pieces of at least this much (but for
 // the last piece of a call): short epochs (random bytes make ones of about
 // 20 KB) go on behind each other in the window until this much waits. A file
-// takes writes of this size several times as fast as writes of 20 KB. The
-// window holds this much before a whole epoch of kWindowSize.
-constexpr uint32_t kOutputPiece = 1u << 19;
+// takes writes of this size several times as fast as writes of 20 KB. No
+// larger: epochs of a few hundred KB (the sample issue's) would then go on
+// behind each other too, and the part of the window in use outgrow the
+// cache. The window holds this much before a whole epoch of kWindowSize.
+constexpr uint32_t kOutputPiece = 1u << 18;
 constexpr uint32_t kNoPlace = 0xFFFFFFFF;  // an entry whose string is not in the window
 
 // A dictionary entry lives in two tables. Its head: the string's first 6

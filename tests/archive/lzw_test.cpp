@@ -264,7 +264,7 @@ TEST(Lzw, AnEpochLongerThanTheDecodersWindow) {
 }
 
 // Short epochs (random bytes make ones of about 20 KB) go on behind each
-// other in the decoder's window until half a MiB waits; then it starts over
+// other in the decoder's window until a quarter MiB waits; then it starts over
 // at the next epoch. Random bytes across several of those start-overs, with
 // text and a run's long strings between them, whole and in pieces that cut
 // strings and epochs anywhere.
@@ -273,7 +273,7 @@ TEST(Lzw, ShortEpochsBehindEachOtherInTheWindow) {
                               randomBytes(700000, 7) + text(5000);
     const std::string codes = encode(input);
     EXPECT_TRUE(decode(codes, static_cast<uint32_t>(input.size())) == input);
-    for (uint32_t piece : {4099u, 65537u, 524287u, 524289u}) {
+    for (uint32_t piece : {4099u, 65537u, 262143u, 262145u}) {
         cMemoryStream in(0, 0), out(0, 0);
         fill(in, codes);
         lzwRestartDecoder(16383, 256);
