@@ -61,7 +61,7 @@ void allocateTables(uint32_t maxCodes, uint32_t alphabetSize) {
     codec.links = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
     codec.scratch = static_cast<uint8_t*>(allocate(codec.capacity));
     codec.places = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * codec.capacity));
-    codec.window = static_cast<uint8_t*>(allocate(kWindowSize + codec.capacity + 32));
+    codec.window = static_cast<uint8_t*>(allocate(kOutputPiece + kWindowSize + codec.capacity + 32));
     codec.hashBits = bitLength(codec.capacity) + 2;
     codec.hashMask = (1u << codec.hashBits) - 1;
     codec.hash = static_cast<uint16_t*>(allocate(sizeof(uint16_t) << codec.hashBits));

@@ -47,8 +47,9 @@ inline bool addEntry(uint32_t parent, uint8_t value) {
 
 // The decoder's output: strings are written at cur in the window, and what
 // is not yet written goes to the stream in pieces (flush) and before each
-// call returns. The window starts over (wrap) only when a whole string might
-// not fit behind cur; the strings before that are no longer there to copy.
+// call returns. The window starts over (wrap) at a new epoch once a piece's
+// worth waits, and when a whole string might not fit behind cur; the strings
+// before that are no longer there to copy.
 class tWindowOutput {
 public:
     explicit tWindowOutput(cStream* s) : stream(s) { cur = flushed = codec.window + codec.windowFill; }
@@ -61,13 +62,15 @@ public:
         flushed = cur;
     }
     // Past this a string of the longest length might not fit.
-    uint8_t* limit() const { return codec.window + kWindowSize; }
-    // Flushes, and starts the window over when past its limit, or always at
-    // a new epoch: its strings then stay in the window unless the epoch is
-    // longer than the window, and the part in use stays as small as the
-    // epoch, in the cache. Returns whether it started over: the places of
-    // the entries made so far are forgotten, and the caller forgets its own.
+    uint8_t* limit() const { return codec.window + kOutputPiece + kWindowSize; }
+    // Flushes, and starts the window over when past its limit, or at a new
+    // epoch once a piece's worth waits (short epochs go on behind each
+    // other): an epoch's strings then stay in the window unless the epoch is
+    // longer than kWindowSize, and the part in use stays small, in the
+    // cache. Returns whether it started over: the places of the entries made
+    // so far are forgotten, and the caller forgets its own.
     bool wrap(bool newEpoch = false) noexcept {
+        if (newEpoch && cur - codec.window < kOutputPiece) return false;
         flush();
         if (cur <= limit() && !newEpoch) return false;
         cur = flushed = codec.window;
@@ -286,20 +289,24 @@ void decodeCodes(tInput& in, tWindowOutput& out, uint32_t count) noexcept {
         if (entryCount >= codec.maxCodes || op > limit) return;
         const uint32_t stopAt = ((1u << width) - 1) < codec.maxCodes ? (1u << width) - 1 : codec.maxCodes;
         const uint64_t bitSafe = bitLimit >= 16 ? bitLimit - 16 : 0;
-        // The bytes the loop may write: what count leaves, and no further
-        // than one string past the window's limit. One check a code for both.
+        // The loop writes at an offset in the window, and the strings it
+        // writes end before `stop`: what count leaves, and no further than
+        // one string past the window's limit. One check a code for both.
         const uint32_t space = static_cast<uint32_t>(limit - op) + 1;
-        uint32_t budget = count < space ? count : space;
-        const uint32_t granted = budget;
+        const uint32_t start = static_cast<uint32_t>(op - window);
+        uint32_t o = start;
+        const uint32_t stop = start + (count < space ? count : space);
         // The previous string's head, carried from code to code rather than
         // loaded again after the store of the new entry.
         uint64_t previousHead = heads[previous];
         [&]() KELMO_INLINE {
             while (pos <= bitSafe && entryCount < stopAt) {
                 // This many codes certainly lie inside the piece and make no
-                // code wider: no need to look at either for each.
+                // code wider: no need to look at either for each. The loop
+                // runs until pos has passed the last of them.
                 uint64_t n = (bitSafe - pos) / width + 1;
                 if (n > stopAt - entryCount) n = stopAt - entryCount;
+                const uint64_t last = pos + (n - 1) * width;
                 do {
                     uint64_t v;
                     std::memcpy(&v, raw + (pos >> 3), 8);
@@ -308,19 +315,26 @@ void decodeCodes(tInput& in, tWindowOutput& out, uint32_t count) noexcept {
                     if (code >= entryCount) return;
                     const uint64_t head = heads[code];
                     const uint32_t length = depthOf(head) + 1;
-                    if (length >= budget) return;
+                    if (o + length >= stop) return;
                     pos += width;
-                    const uint32_t place = static_cast<uint32_t>(op - window);
-                    spell(code, length, head);
-                    budget -= length;
-                    addEntry(previousHead, firstOf(head));
+                    storeHead(window + o, head);
+                    if (length > kHeadBytes) [[unlikely]] {
+                        op = window + o;
+                        spell(code, length, head);
+                    }
+                    heads[entryCount] = extendHead(previousHead, firstOf(head));
+                    links[entryCount] = makeLink(previous, firstOf(head));
+                    places[entryCount] = previousPlace;
+                    ++entryCount;
                     previous = code;
-                    previousPlace = place;
+                    previousPlace = o;
                     previousHead = head;
-                } while (--n);
+                    o += length;
+                } while (pos <= last);
             }
         }();
-        count -= granted - budget;
+        op = window + o;
+        count -= o - start;
         checkWidth();
     };
     while (count > 0) {
@@ -336,7 +350,7 @@ void decodeCodes(tInput& in, tWindowOutput& out, uint32_t count) noexcept {
                 width = 0;  // taken again for the next code: 9 bits
                 checkWidth();
                 // Every string of the new epoch is written behind this
-                // point: the window starts over.
+                // point: the window starts over when a piece's worth waits.
                 flush(true);
                 firstCode(readCode());
                 continue;

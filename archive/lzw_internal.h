@@ -39,6 +39,14 @@ constexpr uint32_t kStandIn = 4096;  // bytes of a stand-in piece after the inpu
 // string is copied from where it was written before instead of walked up its
 // parents a byte at a time. An epoch of kelmo.dat's text is a few hundred KB.
 constexpr uint32_t kWindowSize = 1u << 20;
+// The decoder writes its output in pieces of at least this much (but for
+// the last piece of a call): short epochs (random bytes make ones of about
+// 20 KB) go on behind each other in the window until this much waits. A file
+// takes writes of this size several times as fast as writes of 20 KB. No
+// larger: epochs of a few hundred KB (the sample issue's) would then go on
+// behind each other too, and the part of the window in use outgrow the
+// cache. The window holds this much before a whole epoch of kWindowSize.
+constexpr uint32_t kOutputPiece = 1u << 18;
 constexpr uint32_t kNoPlace = 0xFFFFFFFF;  // an entry whose string is not in the window
 
 // A dictionary entry lives in two tables. Its head: the string's first 6

@@ -263,6 +263,29 @@ TEST(Lzw, AnEpochLongerThanTheDecodersWindow) {
     }
 }
 
+// Short epochs (random bytes make ones of about 20 KB) go on behind each
+// other in the decoder's window until a quarter MiB waits; then it starts over
+// at the next epoch. Random bytes across several of those start-overs, with
+// text and a run's long strings between them, whole and in pieces that cut
+// strings and epochs anywhere.
+TEST(Lzw, ShortEpochsBehindEachOtherInTheWindow) {
+    const std::string input = randomBytes(1300000, 6) + text(200000) + std::string(300000, 'w') +
+                              randomBytes(700000, 7) + text(5000);
+    const std::string codes = encode(input);
+    EXPECT_TRUE(decode(codes, static_cast<uint32_t>(input.size())) == input);
+    for (uint32_t piece : {4099u, 65537u, 262143u, 262145u}) {
+        cMemoryStream in(0, 0), out(0, 0);
+        fill(in, codes);
+        lzwRestartDecoder(16383, 256);
+        for (uint32_t left = static_cast<uint32_t>(input.size()); left > 0;) {
+            const uint32_t n = piece < left ? piece : left;
+            lzwDecode(&in, &out, n);
+            left -= n;
+        }
+        EXPECT_TRUE(contents(out) == input) << "pieces of " << piece;
+    }
+}
+
 // ---- cut strings, counts, what is read ----
 
 TEST(Lzw, StopsAfterExactlyCountInsideAString) {
