@@ -2,6 +2,11 @@
 """The web reader's figures in headless Chromium, against their goals:
 
   bench/web_bench.py [--rounds N] [--build build] [--site build-web/site]
+                     [--peer OTHER-SITE]... [--clicks-only]
+
+With --peer, each round measures another site (another build of the reader)
+too (or several), in a fresh browser of its own, the two in turns, against the same
+native clicks; each site gets its own figures.
 
 1. Bytes downloaded before the main menu shows, the issue's own files left
    out, as gzip would send them (goal 1.5 MB with the music).
@@ -155,6 +160,9 @@ def main():
     parser.add_argument("--build", default=os.path.join(here, "..", "build"))
     parser.add_argument("--site", default=os.path.join(here, "..", "build-web", "site"))
     parser.add_argument("--clicks-only", action="store_true", help="only the link click (3.)")
+    parser.add_argument("--peer", action="append", default=[],
+                        help="another site (another build of the reader) measured in the same rounds, in turns "
+                        "with --site; may be given more than once")
     opts = parser.parse_args()
     binary = os.path.abspath(os.path.join(opts.build, "kelmo"))
     issue = os.path.abspath(os.path.join(opts.build, "magazine", "issue"))
@@ -216,103 +224,123 @@ def main():
     for _ in range(0 if opts.clicks_only else max(opts.rounds, 9)):
         native_link.append((native_run(with_link) - native_run(without_link)) / (2 * repeat))
 
-    folder = served_folder(site_dir, {"with.txt": with_link, "without.txt": without_link})
-    site = browser.Site(folder)
-    downloaded, to_menu, click_to_ready, wasm_link, idle, music = [], [], [], [], [], []
-    click_again, taps, native_first, native_again = [], [], [], []
+    def browser_round(site, r):
+        """One fresh Chromium on the site: its figures into r (lists by name)."""
+        b = browser.Chromium()
+        try:
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=MATCHES)
+            script = matcher("menu", want(menu, menu_panel), menu_panel, width)
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=script)
+            b.call("Page.addScriptToEvaluateOnNewDocument", source="""
+              (() => { const want = '%s', areas = %s;
+                window.kelmoBench.prepareReady = () => { window.kelmoBench.wanted(want, areas); return true; };
+                const previous = window.kelmoOnPresent;
+                window.kelmoOnPresent = (context, now) => {
+                  if (previous) previous(context, now);
+                  if (window.kelmoBench.ready || !window.kelmoBench.releasedAt) return;
+                  if (window.kelmoBench.matches(context, want, areas)) window.kelmoBench.ready = now;
+                }; })();""" % ("".join(want(linked, a) for a in linked_areas), json.dumps(linked_areas)))
+            site.log.clear()
+            b.navigate(site.url + "index.html?mode=%d" % MODE)
+            at_menu = b.wait_for("window.kelmoBench && window.kelmoBench.menu")
+            r["to_menu"].append(at_menu)
+            # The linked page's bytes ready for the comparison before any click.
+            b.evaluate("window.kelmoBench.prepareReady()")
+            served = [p for p, _ in site.log]
+            files = [p.split("?")[0].lstrip("/") for p in served]
+            page_files = [f for f in files if f.replace("%23", "#") not in ISSUE_FILES]
+            r["downloaded"].append(sum(gzip_size(os.path.join(site.dir, f or "index.html")) for f in page_files))
+            # Idle on the menu with the music on: a click on the desktop
+            # (which the menu does not take) starts the sound, then a
+            # stretch of nothing.
+            r["music"].append(web_idle.start_music(b))
+            # The click's release is no link click: the page's matcher
+            # for "Ready" (a picture of the page's area taken at every
+            # frame) waits for the one below.
+            b.evaluate("window.kelmoBench.releasedAt = 0")
+            if opts.clicks_only:
+                time.sleep(1.5)
+            else:
+                r["idle"].extend(web_idle.measure(b, IDLE_SECONDS))
+            # A link click, with the mouse as the reader uses it.
+            x, y = web_test.css_point(b, *L["button"](0))
+            b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+            b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
+            b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
+            b.wait_for("window.kelmo.idle")
+            x, y = web_test.css_point(b, *link)
+            for k in range(1 + 2 * CLICKS):
+                held = k <= CLICKS
+                key(b, "PageDown", 34)
+                b.wait_for("window.kelmo.idle")
+                b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+                b.wait_for("window.kelmo.idle")
+                b.evaluate("window.kelmoBench.releasedAt = 0; window.kelmoBench.ready = 0")
+                if held:
+                    # The button held as a hand holds it, until the reader
+                    # has taken the press and drawn what it draws for it.
+                    b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left",
+                           clickCount=1)
+                    b.wait_for("window.kelmo.idle")
+                    b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left",
+                           clickCount=1)
+                else:
+                    # A tap: its press and release reach the reader together.
+                    if k == CLICKS + 1:
+                        b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+                    web_test.touch(b, "touchStart", [(x, y)])
+                    web_test.touch(b, "touchEnd", [])
+                ready = b.wait_for(
+                    "window.kelmoBench.ready && window.kelmoBench.ready - window.kelmoBench.releasedAt")
+                r["taps" if not held else "click_again" if k else "click_to_ready"].append(ready)
+                # Back to the editorial's top, for the next click.
+                b.wait_for("window.kelmo.idle")
+                key(b, "Backspace", 8)
+                b.wait_for("window.kelmo.idle")
+            # The same link on the headless backend in the page.
+            runs = []
+            for name in ("with.txt", "without.txt") if not opts.clicks_only else ():
+                b.navigate(site.url + "index.html?mode=%d&nosound&script=%s" % (MODE, name))
+                b.wait_for("window.kelmo && window.kelmo.state == 'ended'")
+                runs.append(b.evaluate("window.kelmo.endedAt - window.kelmo.startedAt"))
+            if runs:
+                r["wasm_link"].append((runs[0] - runs[1]) / (2 * repeat))
+        finally:
+            b.close()
+
+    names = ("downloaded", "to_menu", "click_to_ready", "wasm_link", "idle", "music", "click_again", "taps")
+    sites = []
+    for d in [site_dir] + [os.path.abspath(p) for p in opts.peer]:
+        s = browser.Site(served_folder(d, {"with.txt": with_link, "without.txt": without_link}))
+        s.dir = d
+        sites.append((s, {n: [] for n in names}))
+    native_first, native_again = [], []
     try:
-        for _ in range(opts.rounds):
-            # The native clicks in a fresh process, then the browser's.
+        for k in range(opts.rounds):
+            # The native clicks in a fresh process, then the browser's (the
+            # site and its peer in turns, the first of them changing places
+            # from round to round).
             times = native_clicks(click_bench, issue, link, 1 + CLICKS)[0]
             native_first.append(times[0])
             native_again.extend(times[1:])
-            b = browser.Chromium()
-            try:
-                b.call("Page.addScriptToEvaluateOnNewDocument", source=MATCHES)
-                script = matcher("menu", want(menu, menu_panel), menu_panel, width)
-                b.call("Page.addScriptToEvaluateOnNewDocument", source=script)
-                b.call("Page.addScriptToEvaluateOnNewDocument", source="""
-                  (() => { const want = '%s', areas = %s;
-                    window.kelmoBench.prepareReady = () => { window.kelmoBench.wanted(want, areas); return true; };
-                    const previous = window.kelmoOnPresent;
-                    window.kelmoOnPresent = (context, now) => {
-                      if (previous) previous(context, now);
-                      if (window.kelmoBench.ready || !window.kelmoBench.releasedAt) return;
-                      if (window.kelmoBench.matches(context, want, areas)) window.kelmoBench.ready = now;
-                    }; })();""" % ("".join(want(linked, a) for a in linked_areas), json.dumps(linked_areas)))
-                site.log.clear()
-                b.navigate(site.url + "index.html?mode=%d" % MODE)
-                at_menu = b.wait_for("window.kelmoBench && window.kelmoBench.menu")
-                to_menu.append(at_menu)
-                # The linked page's bytes ready for the comparison before any click.
-                b.evaluate("window.kelmoBench.prepareReady()")
-                served = [p for p, _ in site.log]
-                files = [p.split("?")[0].lstrip("/") for p in served]
-                page_files = [f for f in files if f.replace("%23", "#") not in ISSUE_FILES]
-                downloaded.append(sum(gzip_size(os.path.join(site_dir, f or "index.html")) for f in page_files))
-                # Idle on the menu with the music on: a click on the desktop
-                # (which the menu does not take) starts the sound, then a
-                # stretch of nothing.
-                music.append(web_idle.start_music(b))
-                # The click's release is no link click: the page's matcher
-                # for "Ready" (a picture of the page's area taken at every
-                # frame) waits for the one below.
-                b.evaluate("window.kelmoBench.releasedAt = 0")
-                if opts.clicks_only:
-                    time.sleep(1.5)
-                else:
-                    idle.extend(web_idle.measure(b, IDLE_SECONDS))
-                # A link click, with the mouse as the reader uses it.
-                x, y = web_test.css_point(b, *L["button"](0))
-                b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
-                b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
-                b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
-                b.wait_for("window.kelmo.idle")
-                x, y = web_test.css_point(b, *link)
-                for k in range(1 + 2 * CLICKS):
-                    held = k <= CLICKS
-                    key(b, "PageDown", 34)
-                    b.wait_for("window.kelmo.idle")
-                    b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
-                    b.wait_for("window.kelmo.idle")
-                    b.evaluate("window.kelmoBench.releasedAt = 0; window.kelmoBench.ready = 0")
-                    if held:
-                        # The button held as a hand holds it, until the reader
-                        # has taken the press and drawn what it draws for it.
-                        b.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left",
-                               clickCount=1)
-                        b.wait_for("window.kelmo.idle")
-                        b.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left",
-                               clickCount=1)
-                    else:
-                        # A tap: its press and release reach the reader together.
-                        if k == CLICKS + 1:
-                            b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
-                        web_test.touch(b, "touchStart", [(x, y)])
-                        web_test.touch(b, "touchEnd", [])
-                    ready = b.wait_for(
-                        "window.kelmoBench.ready && window.kelmoBench.ready - window.kelmoBench.releasedAt")
-                    (taps if not held else click_again if k else click_to_ready).append(ready)
-                    # Back to the editorial's top, for the next click.
-                    b.wait_for("window.kelmo.idle")
-                    key(b, "Backspace", 8)
-                    b.wait_for("window.kelmo.idle")
-                # The same link on the headless backend in the page.
-                runs = []
-                for name in ("with.txt", "without.txt") if not opts.clicks_only else ():
-                    b.navigate(site.url + "index.html?mode=%d&nosound&script=%s" % (MODE, name))
-                    b.wait_for("window.kelmo && window.kelmo.state == 'ended'")
-                    runs.append(b.evaluate("window.kelmo.endedAt - window.kelmo.startedAt"))
-                if runs:
-                    wasm_link.append((runs[0] - runs[1]) / (2 * repeat))
-            finally:
-                b.close()
+            for site, r in sites[k % len(sites):] + sites[:k % len(sites)]:
+                browser_round(site, r)
     finally:
-        site.close()
+        for site, _ in sites:
+            site.close()
         native.close()
 
     med = statistics.median
-    print("web bench, %d rounds, mode %d, headless Chromium (%s)" % (opts.rounds, MODE, browser.CHROMIUM))
+    for site, r in sites:
+        report(site.dir, r, native_first, native_again, native_link, linked_page, opts)
+
+
+def report(site_dir, r, native_first, native_again, native_link, linked_page, opts):
+    med = statistics.median
+    downloaded, to_menu, click_to_ready, click_again, taps, wasm_link, idle, music = (
+        r[n] for n in ("downloaded", "to_menu", "click_to_ready", "click_again", "taps", "wasm_link", "idle", "music"))
+    print("web bench of %s, %d rounds, mode %d, headless Chromium (%s)" % (
+        site_dir, opts.rounds, MODE, browser.CHROMIUM))
     print("downloaded before the menu, without the issue's files, gzip -9: %d bytes (%.2f MB; goal 1.5 MB)" % (
         med(downloaded), med(downloaded) / 1e6))
     print("navigation start to the first main-menu frame: median %.0f ms, worst %.0f ms (goal 500 ms)" % (
