@@ -38,6 +38,7 @@
     snapOrder: [],
     presents: 0, // rectangles put on the canvas
     frames: 0, // frames the browser could show: the rectangles between its turns
+    refreshRequests: 0, // refreshes of the browser's asked for, to show them
     lastPresentAt: 0,
     firstPresentAt: 0,
     waits: 0,
@@ -367,6 +368,18 @@
           kelmo.frames++;
           queueMicrotask(() => (s.frameOpen = false));
         }
+        // The browser's next refresh shows them: until then the reader holds
+        // back what it draws, and then puts it on in time for that refresh's
+        // frame. One request for each refresh that has something to show,
+        // and none while nothing changes.
+        if (!s.refreshAsked) {
+          s.refreshAsked = true;
+          kelmo.refreshRequests++;
+          requestAnimationFrame(() => {
+            s.refreshAsked = false;
+            if (s.heldForRefresh) s.wake();
+          });
+        }
         // The bench looks at each frame as it is put on the canvas.
         if (window.kelmoOnPresent) window.kelmoOnPresent(context, now);
       },
@@ -376,9 +389,13 @@
       takeEvent() {
         return s.events.length ? s.events.shift() : null;
       },
-      wait(ms, idle) {
+      framePending() {
+        return s.refreshAsked;
+      },
+      wait(ms, idle, held) {
         kelmo.waits++;
         kelmo.idle = !!idle && s.events.length === 0;
+        s.heldForRefresh = !!held;
         if (s.leaving) return Promise.resolve();
         const now = performance.now();
         if (now - s.persistedAt > 2000) {
@@ -387,7 +404,7 @@
         }
         return new Promise((resolve) => {
           if (s.stopped) return; // a reader left behind sleeps for good
-          if (s.events.length) {
+          if (s.events.length || (held && !s.refreshAsked)) {
             resolve();
             return;
           }
@@ -470,12 +487,17 @@
       scripted: scriptText !== null,
       resolve: null,
       timer: 0,
+      // A refresh of the browser's is asked for, to show the last rectangles.
+      refreshAsked: false,
+      // The reader waits for that refresh to put on what it holds back.
+      heldForRefresh: false,
       persistedAt: performance.now(),
       stamps: new Map(),
       FS: null,
       wake() {
         if (s.timer) clearTimeout(s.timer);
         s.timer = 0;
+        s.heldForRefresh = false;
         const r = s.resolve;
         s.resolve = null;
         if (r && !s.stopped) r();

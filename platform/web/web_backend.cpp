@@ -36,10 +36,14 @@ EM_JS(int, kelmo_take_event, (int32_t* event, char* code), {
     stringToUTF8(e.code || "", code, 32);
     return e.kind;
 });
+// Whether the browser has yet to show the rectangles last put on the canvas:
+// the page asks for the browser's next refresh after each of them.
+EM_JS(int, kelmo_frame_pending, (), { return Module.page.framePending() ? 1 : 0; });
 // Gives the browser its turn: back after ms, or as soon as an event comes;
 // idle says that the program has gone a while without news and has nothing
-// held back for the canvas.
-EM_ASYNC_JS(void, kelmo_wait, (int ms, int idle), { await Module.page.wait(ms, idle); });
+// held back for the canvas; held, that it holds rectangles back until the
+// browser's next refresh, which then ends the wait too.
+EM_ASYNC_JS(void, kelmo_wait, (int ms, int idle, int held), { await Module.page.wait(ms, idle, held); });
 
 }  // namespace
 
@@ -93,7 +97,9 @@ void cWebBackend::videoUpdate(int left, int top, int right, int bottom) {
 
 void cWebBackend::render(bool now) {
     if (!open || dirty.empty()) return;
-    // At most once a refresh: what changes meanwhile goes with the next. The
+    // At most once a refresh of the browser's: until it has shown the last
+    // rectangles put on, what changes waits, and goes on at its next refresh
+    // (which wakes the program), in time for the frame of that refresh. The
     // browser shows what was put on the canvas before its turn as one frame,
     // so while it has not had its turn since the last rectangles, more join
     // them: a click that wakes the program after the status line's clock has
@@ -102,7 +108,7 @@ void cWebBackend::render(bool now) {
     // What the idle objects draw after a long wait goes in one frame, once
     // their pass is over.
     const bool sameFrame = presentedSinceYield;
-    if (!now && ((!sameFrame && nowUs() - lastRenderUs < refreshUs) || pollsAfterWake > 0)) return;
+    if (!now && ((!sameFrame && kelmo_frame_pending()) || pollsAfterWake > 0)) return;
     for (int i = 0; i < dirty.size(); ++i) {
         const tArea& a = dirty[i];
         const int w = a.right - a.left + 1, h = a.bottom - a.top + 1;
@@ -110,7 +116,6 @@ void cWebBackend::render(bool now) {
         kelmo_present(canvasPixels.data(), a.left, a.top, w, h);
     }
     dirty.clear();
-    lastRenderUs = nowUs();
     presentedSinceYield = true;
 }
 
@@ -184,7 +189,7 @@ void cWebBackend::idle(bool found) {
         if (presentedSinceYield && now - lastYieldUs >= 2 * refreshUs) {
             presentedSinceYield = false;
             lastYieldUs = now;
-            kelmo_wait(0, 0);
+            kelmo_wait(0, 0, 0);
         }
         return;
     }
@@ -208,13 +213,11 @@ void cWebBackend::idle(bool found) {
         const int64_t intoSecond = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
         waitMs = static_cast<int>(std::clamp<int64_t>(1000 - intoSecond + 1, 1, longIdleWaitMs));
     }
+    // Rectangles held back go on at the browser's next refresh, which ends
+    // the wait.
     const bool held = open && !dirty.empty();
-    if (held) {
-        const int64_t left = (refreshUs - (now - lastRenderUs) + 999) / 1000;
-        waitMs = static_cast<int>(std::clamp<int64_t>(left, 0, waitMs));
-    }
     presentedSinceYield = false;
-    kelmo_wait(waitMs, longIdle && !held);
+    kelmo_wait(waitMs, longIdle && !held, held);
     lastYieldUs = nowUs();
     if (longIdle) pollsAfterWake = pollsAfterLongWait;
 }

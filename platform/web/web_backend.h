@@ -18,7 +18,8 @@ namespace platform {
 class cWebBackend : public cBackend {
 public:
     // As in the window: polls in a row that found nothing before a poll
-    // waits, and how long; a change reaches the canvas at most once a refresh.
+    // waits, and how long; a change reaches the canvas at most once a refresh
+    // of the browser's (the page tells when it has had one).
     // After a poll with news, the desktop's idle pass polls the keys and the
     // mouse once for each of its idle objects (the clock and the timer)
     // before the program gets the event: those four polls must not wait, or
@@ -31,6 +32,7 @@ public:
     // pass over its idle objects (the clock, the timer, a brief status
     // message) polls the keys and the mouse before each.
     static constexpr int pollsAfterLongWait = 12;
+    // A program busy drawing lets the browser show what it drew this often.
     static constexpr int64_t refreshUs = 1000000 / 60;
 
     // The events the page queues (kelmo_page.js keeps the same numbers).
@@ -71,7 +73,6 @@ private:
     bool open = false;
     cDirtyRegion dirty;
     cCanvasPixels canvasPixels;
-    int64_t lastRenderUs = -refreshUs;
     // The browser has shown nothing drawn since the last time it had its turn.
     bool presentedSinceYield = false;
     int64_t lastYieldUs = 0;

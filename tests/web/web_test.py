@@ -16,6 +16,10 @@ its DevTools protocol) against the site served from 127.0.0.1.
                   over WebDriver BiDi) equal the native snapshots
   page            the canvas is scaled by whole multiples and letterboxed;
                   the continue state outlives the page (localStorage)
+  frames          on the menu and in a section sitting still, every frame put
+                  on the canvas changes it (the clocks), and the page asks
+                  for one refresh of the browser's for each frame and none
+                  between
   music           silent with the "click for sound" hint until the first
                   click; then the analyser before the speakers hears the
                   first song, key 2 the second and key 1 the first again
@@ -464,6 +468,82 @@ def case_page(opts):
         site.close()
 
 
+# Page script: counts the rectangles put on the screen canvas, the frames
+# they make (those put on before the browser next has its turn), the frames
+# that change none of its pixels, and the refreshes asked for
+# (requestAnimationFrame).
+COUNT_PUTS = """
+(() => {
+  const t = (window.kelmoFrameTest = { puts: 0, frames: 0, unchanged: 0, refreshes: 0, open: false, changed: false });
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (data, x, y, ...rest) {
+    if (rest.length === 0 && this.canvas.id === "screen") {
+      const before = this.getImageData(x, y, data.width, data.height).data, after = data.data;
+      let same = true;
+      for (let i = 0; i < after.length && same; i += 4)
+        same = before[i] === after[i] && before[i + 1] === after[i + 1] && before[i + 2] === after[i + 2];
+      t.puts++;
+      if (!t.open) {
+        t.open = true;
+        t.changed = false;
+        t.frames++;
+        queueMicrotask(() => {
+          t.open = false;
+          if (!t.changed) t.unchanged++;
+        });
+      }
+      if (!same) t.changed = true;
+    }
+    return put.call(this, data, x, y, ...rest);
+  };
+  const ask = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (f) {
+    t.refreshes++;
+    return ask.call(window, f);
+  };
+})();
+"""
+
+
+def case_frames(opts):
+    site = browser.Site(opts.site)
+    b = browser.Chromium()
+    try:
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=COUNT_PUTS)
+        open_page(b, site, "?mode=800&nosound", "window.kelmo && window.kelmo.presents > 0")
+        b.wait_for("window.kelmo.idle")
+        counts = "[kelmoFrameTest.puts, kelmoFrameTest.unchanged, kelmoFrameTest.refreshes, kelmoFrameTest.frames]"
+        puts0, unchanged0, refreshes0, frames0 = b.evaluate(counts)
+        # Three changes of the status line's clocks (once a second).
+        b.wait_for("kelmoFrameTest.frames >= %d && window.kelmo.idle" % (frames0 + 3))
+        puts, unchanged, refreshes, frames = b.evaluate(counts)
+        check(puts > puts0, "the menu's clocks are put on the canvas while it sits still (%d rectangles in %d frames)" % (
+            puts - puts0, frames - frames0))
+        check(unchanged == unchanged0, "and every frame put on changes it: nothing is presented while nothing "
+              "changes (%d frames unchanged)" % (unchanged - unchanged0))
+        # A request after each frame put on, and none while nothing changes:
+        # the request that shows a frame can have been made just before the
+        # counts were taken.
+        check(frames - frames0 <= refreshes - refreshes0 <= frames - frames0 + 1,
+              "one refresh of the browser's asked for each frame (%d for %d frames)" % (
+                  refreshes - refreshes0, frames - frames0))
+        # A click in the meantime: its section shows, whatever the refreshes.
+        L = layout(800)
+        x, y = css_point(b, *L["button"](0))
+        b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        for kind in ("mousePressed", "mouseReleased"):
+            b.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+        b.wait_for("window.kelmo.idle")
+        puts1, unchanged1, _, frames1 = b.evaluate(counts)
+        b.wait_for("kelmoFrameTest.frames >= %d && window.kelmo.idle" % (frames1 + 2))
+        puts, unchanged = b.evaluate("[kelmoFrameTest.puts, kelmoFrameTest.unchanged]")
+        check(puts > puts1 and unchanged == unchanged1,
+              "in a section too, every frame put on while it sits still changes the canvas")
+    finally:
+        b.close()
+        site.close()
+
+
 # The page's music as its analyser hears it: the level now, and the spectrum
 # averaged over two seconds (resolved as a promise).
 LEVEL_NOW = """(() => {
@@ -581,7 +661,7 @@ def case_firefox_music(opts):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=["scripted", "touch", "keys", "badinput", "page", "firefox", "music",
-                                           "firefox_music"])
+                                           "firefox_music", "frames"])
     parser.add_argument("mode", nargs="?", type=int, choices=sorted(SIZES))
     parser.add_argument("--binary", required=True, help="the native reader")
     parser.add_argument("--issue", required=True, help="the native build's issue folder")
@@ -611,6 +691,8 @@ def main():
         case_badinput(opts)
     elif opts.case == "music":
         case_music(opts)
+    elif opts.case == "frames":
+        case_frames(opts)
     else:
         case_page(opts)
     if failures:
