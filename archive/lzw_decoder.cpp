@@ -70,7 +70,7 @@ public:
     // cache. Returns whether it started over: the places of the entries made
     // so far are forgotten, and the caller forgets its own.
     bool wrap(bool newEpoch = false) noexcept {
-        if (newEpoch && cur - codec.window < kOutputPiece) return false;
+        if (newEpoch && cur < codec.window + kOutputPiece) return false;
         flush();
         if (cur <= limit() && !newEpoch) return false;
         cur = flushed = codec.window;
