@@ -78,7 +78,9 @@ cpu_ns() {
     cat /proc/"$pid"/task/*/schedstat 2>/dev/null || true
   done | awk '{ t += $1 } END { printf "%.0f", t }'
 }
-# The share of one core over a phase of $2 seconds, in percent.
+# The share of one core over a phase of $2 seconds, in percent, to four
+# places: an idle window takes about a hundredth of a percent, and the
+# ratios are taken from these figures.
 measure() {
   local before after from to
   before=$(cpu_ns "$1")
@@ -86,7 +88,7 @@ measure() {
   sleep "$2"
   to=$(date +%s%N)
   after=$(cpu_ns "$1")
-  awk -v t=$((after - before)) -v ns=$((to - from)) 'BEGIN { printf "%.3f", 100 * t / ns }'
+  awk -v t=$((after - before)) -v ns=$((to - from)) 'BEGIN { printf "%.4f", 100 * t / ns }'
 }
 # Moves the pointer 50 times a second for $1 seconds, over the page, from
 # one xdotool process; prints the moves made a second, measured.
@@ -109,7 +111,7 @@ measure_moving() {
   move_mouse "$2" >"$work/rate"
   to=$(date +%s%N)
   after=$(cpu_ns "$1")
-  awk -v t=$((after - before)) -v ns=$((to - from)) 'BEGIN { printf "%.3f", 100 * t / ns }'
+  awk -v t=$((after - before)) -v ns=$((to - from)) 'BEGIN { printf "%.4f", 100 * t / ns }'
 }
 # Waits for a window named $1; sets wid, wx, wy (resized to $size first).
 find_window() {

@@ -68,34 +68,12 @@ void cWindowScale::toWindow(int fx, int fy, int& wx, int& wy) const {
     wy = y + static_cast<int>((static_cast<int64_t>(fy) * 2 + 1) * h / (2 * static_cast<int64_t>(frameH)));
 }
 
-namespace {
-
-// a and b, 5-6-5, mixed with b's weight out of 256.
-inline uint16_t mix(uint16_t a, uint16_t b, int weight) {
-    if (weight == 0 || a == b) return a;
-    const int keep = 256 - weight;
-    const int r = (((a >> 11) & 31) * keep + ((b >> 11) & 31) * weight + 128) >> 8;
-    const int g = (((a >> 5) & 63) * keep + ((b >> 5) & 63) * weight + 128) >> 8;
-    const int bl = ((a & 31) * keep + (b & 31) * weight + 128) >> 8;
-    return static_cast<uint16_t>(r << 11 | g << 5 | bl);
-}
-
-}  // namespace
-
-tArea cWindowScale::draw(const uint16_t* frame, uint16_t* window, const tArea& a) const {
-    tArea out{0, 0, -1, -1};
-    const int left = std::max(a.left, 0), right = std::min(a.right, frameW - 1);
-    const int top = std::max(a.top, 0), bottom = std::min(a.bottom, frameH - 1);
-    if (left > right || top > bottom) return out;
+bool cWindowScale::reach(const tArea& a, tArea& from, tArea& to) const {
+    from = {std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, frameW - 1), std::min(a.bottom, frameH - 1)};
+    if (from.left > from.right || from.top > from.bottom) return false;
     if (!filtered) {
-        for (int fy = top; fy <= bottom; ++fy) {
-            uint16_t* row = window + static_cast<size_t>(y + fy * n) * windowW + x;
-            const uint16_t* from = frame + static_cast<size_t>(fy) * frameW;
-            for (int fx = left; fx <= right; ++fx) std::fill_n(row + fx * n, n, from[fx]);
-            for (int k = 1; k < n; ++k)
-                std::copy_n(row + left * n, (right - left + 1) * n, row + static_cast<size_t>(k) * windowW + left * n);
-        }
-        return {x + left * n, y + top * n, x + (right + 1) * n - 1, y + (bottom + 1) * n - 1};
+        to = {x + from.left * n, y + from.top * n, x + (from.right + 1) * n - 1, y + (from.bottom + 1) * n - 1};
+        return true;
     }
     // The window columns and rows whose samples take from the area.
     auto span = [](const std::vector<tTap>& t, int lo, int hi, int& first, int& last) {
@@ -110,27 +88,28 @@ tArea cWindowScale::draw(const uint16_t* frame, uint16_t* window, const tArea& a
         }
     };
     int c0, c1, r0, r1;
-    span(columns, left, right, c0, c1);
-    span(rows, top, bottom, r0, r1);
-    if (c0 < 0 || r0 < 0) return out;
-    for (int dy = r0; dy <= r1; ++dy) {
-        const tTap& ty = rows[static_cast<size_t>(dy)];
-        const uint16_t* upper = frame + static_cast<size_t>(ty.first) * frameW;
-        const uint16_t* lower = frame + static_cast<size_t>(ty.second) * frameW;
-        uint16_t* row = window + static_cast<size_t>(y + dy) * windowW + x;
-        for (int dx = c0; dx <= c1; ++dx) {
-            const tTap& tx = columns[static_cast<size_t>(dx)];
-            const uint16_t a0 = mix(upper[tx.first], upper[tx.second], tx.weight);
-            const uint16_t b0 = mix(lower[tx.first], lower[tx.second], tx.weight);
-            row[dx] = mix(a0, b0, ty.weight);
-        }
-    }
-    return {x + c0, y + r0, x + c1, y + r1};
+    span(columns, from.left, from.right, c0, c1);
+    span(rows, from.top, from.bottom, r0, r1);
+    if (c0 < 0 || r0 < 0) return false;
+    to = {x + c0, y + r0, x + c1, y + r1};
+    return true;
+}
+
+namespace {
+
+// The 5-6-5 picture's own colours.
+inline uint16_t asItIs(uint16_t colour) { return colour; }
+
+}  // namespace
+
+tArea cWindowScale::draw(const uint16_t* frame, uint16_t* window, const tArea& a) const {
+    return drawAs<uint16_t>(frame, reinterpret_cast<uint8_t*>(window), static_cast<size_t>(windowW) * sizeof(uint16_t),
+                            a, asItIs);
 }
 
 void cWindowScale::drawAll(const uint16_t* frame, uint16_t* window) const {
-    std::fill_n(window, static_cast<size_t>(windowW) * windowH, uint16_t{0});
-    draw(frame, window, {0, 0, frameW - 1, frameH - 1});
+    drawAllAs<uint16_t>(frame, reinterpret_cast<uint8_t*>(window), static_cast<size_t>(windowW) * sizeof(uint16_t),
+                        asItIs);
 }
 
 }  // namespace platform

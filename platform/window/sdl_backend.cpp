@@ -183,11 +183,9 @@ bool cSdlBackend::videoOpen(int w, int h) {
     window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     width = w;
     height = h;
-    if (window && frame.assignBlack(static_cast<size_t>(w) * h, true))
-        frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), w, h, 16, w * static_cast<int>(sizeof(uint16_t)),
-                                                          SDL_PIXELFORMAT_RGB565);
+    const bool framed = window && frame.assignBlack(static_cast<size_t>(w) * h, true);
     smoothAsked = smoothScalingKept();
-    if (!frameSurface || !choosePresenter()) {
+    if (!framed || !choosePresenter()) {
         sayNoDisplay(window ? std::string("the window cannot be drawn: ") + SDL_GetError()
                             : std::string("no window: ") + SDL_GetError());
         destroyWindow();
@@ -207,12 +205,6 @@ bool cSdlBackend::videoOpen(int w, int h) {
     return true;
 }
 
-void cSdlBackend::dropPicture() {
-    if (pictureSurface) SDL_FreeSurface(pictureSurface);
-    pictureSurface = nullptr;
-    picture.clear();
-}
-
 bool cSdlBackend::choosePresenter() {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window);
@@ -221,30 +213,13 @@ bool cSdlBackend::choosePresenter() {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return false;
     scale.place(width, height, surface->w, surface->h, smoothAsked);
-    if (scale.oneToOne()) {
-        // The window's own surface takes the changed rectangles as they are.
-        dropPicture();
-        return true;
-    }
-    if (!pictureSurface || pictureSurface->w != surface->w || pictureSurface->h != surface->h) {
-        dropPicture();
-        if (!picture.assignBlack(static_cast<size_t>(surface->w) * surface->h, true)) return false;
-        pictureSurface = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), surface->w, surface->h, 16,
-                                                            surface->w * static_cast<int>(sizeof(uint16_t)),
-                                                            SDL_PIXELFORMAT_RGB565);
-        if (!pictureSurface) {
-            picture.clear();
-            return false;
-        }
-    }
-    scale.drawAll(frame.data(), picture.data());
+    // The surface may be new, and with it its pixel format.
+    if (!painter.prepare(surface)) return false;
+    painter.drawAll(scale, frame.data(), surface);
     return true;
 }
 
 void cSdlBackend::destroyWindow() {
-    dropPicture();
-    if (frameSurface) SDL_FreeSurface(frameSurface);
-    frameSurface = nullptr;
     // SDL puts back the error handler it found when it set one of its own for
     // a while (as its full-screen switch does), and its wake-up messages may
     // still meet the window once it is gone: ours goes in again first.
@@ -294,20 +269,9 @@ void cSdlBackend::render() {
     }
     std::vector<SDL_Rect> rects;
     for (int i = 0; i < dirty.size(); ++i) {
-        const tArea& a = dirty[i];
-        if (scale.oneToOne()) {
-            SDL_Rect r = {a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
-            SDL_Rect to = r;
-            SDL_BlitSurface(frameSurface, &r, surface, &to);
-            rects.push_back(r);
-            continue;
-        }
-        const tArea shown = scale.draw(frame.data(), picture.data(), a);
+        const tArea shown = painter.draw(scale, frame.data(), surface, dirty[i]);
         if (shown.right < shown.left) continue;
-        SDL_Rect r = {shown.left, shown.top, shown.right - shown.left + 1, shown.bottom - shown.top + 1};
-        SDL_Rect to = r;
-        SDL_BlitSurface(pictureSurface, &r, surface, &to);
-        rects.push_back(r);
+        rects.push_back({shown.left, shown.top, shown.right - shown.left + 1, shown.bottom - shown.top + 1});
     }
     dirty.clear();
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
@@ -318,11 +282,7 @@ void cSdlBackend::refreshMonitor() {
     if (!window) return;
     // The whole window again, as after an expose or a change of size; the
     // frame holds the pointer, so it is back too.
-    if (choosePresenter()) {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
-        SDL_BlitSurface(scale.oneToOne() ? frameSurface : pictureSurface, nullptr, surface, nullptr);
-        SDL_UpdateWindowSurface(window);
-    }
+    if (choosePresenter()) SDL_UpdateWindowSurface(window);
     lastRenderUs = nowUs();
 }
 

@@ -1,7 +1,7 @@
 // The machine as an SDL2 window: the frame reaches the window through the
-// window's own surface, at 1:1 as it is, in a window of another size scaled
-// by the backend itself (platform/window_scale.h) into a picture of the
-// window's size, whose changed rectangles are then copied; the mouse and the
+// window's own surface, placed and scaled by the backend itself
+// (platform/window_scale.h) straight into the surface's pixels, only the
+// changed rectangles (platform/window/surface_painter.h); the mouse and the
 // keys come from SDL's events.
 #pragma once
 #include <chrono>
@@ -15,9 +15,9 @@
 #include "platform/mouse_state.h"
 #include "platform/window_scale.h"
 #include "platform/window/idle_pace.h"
+#include "platform/window/surface_painter.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 union SDL_Event;
 
 namespace platform {
@@ -66,10 +66,9 @@ private:
     void render();
     void refreshMonitor();
     // Places the frame in the window as it is now (its size, the scaling
-    // chosen) and makes the window's picture for it; false when the window
-    // has no surface to show it on.
+    // chosen) and draws the whole window's surface for it; false when the
+    // window has no surface to show it on.
     bool choosePresenter();
-    void dropPicture();
     void toggleFullScreen();
     void toggleSmooth();
     // A button or a motion at a window position: false on the border.
@@ -78,12 +77,10 @@ private:
     int64_t nowUs() const;
 
     SDL_Window* window = nullptr;
-    SDL_Surface* frameSurface = nullptr;  // the frame, as SDL sees it for blits
     cPixelBuffer frame;
     cWindowScale scale;
+    cSurfacePainter painter;
     bool smoothAsked = false;
-    cPixelBuffer picture;                   // the window's picture, when scaled
-    SDL_Surface* pictureSurface = nullptr;  // the same, for blits
     int width = 0, height = 0;
 
     cDirtyRegion dirty;

@@ -1,6 +1,6 @@
-// The real window made larger, full screen and smaller on a private X server:
-// what it shows is the frame placed and scaled by the window's rule, compared
-// with the window's own picture at the mode's size.
+// The real window made larger, full screen, smooth and smaller on a private X
+// server: what it shows is the frame placed and scaled by the window's rule,
+// compared with the window's own picture at the mode's size.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,13 +37,14 @@ protected:
 };
 
 // The window's rows above the status line (whose clock ticks) of a picture
-// of the window at w x h, as the rule places the frame picture `frame` in it.
+// of the window at w x h, as the rule places the frame picture `frame` in it,
+// pixel-perfect or smooth (F10).
 // Rows next to the status line are left out in the smooth case, whose filter
 // reaches one row into it.
-bool showsByTheRule(const tPicture& window, const tPicture& frame, int frameW, int frameH, bool& sizeOk,
+bool showsByTheRule(const tPicture& window, const tPicture& frame, int frameW, int frameH, bool smooth, bool& sizeOk,
                     std::string& why) {
     platform::cWindowScale s;
-    s.place(frameW, frameH, window.w, window.h, false);
+    s.place(frameW, frameH, window.w, window.h, smooth);
     sizeOk = window.w > 0;
     if (!sizeOk) return false;
     std::vector<uint16_t> framePx(static_cast<size_t>(frameW) * frameH), expected(
@@ -135,14 +136,19 @@ TEST_F(ScaledWindow, LargerFullScreenAndSmallerShowTheFrameByTheRule) {
         std::vector<std::string> command;
         bool root;  // the picture of the whole screen
         int w, h;
+        bool smooth;  // F10 has switched to smooth scaling
     };
     const tStep steps[] = {
-        {"a size between", {"xdotool", "windowsize", window, "1000", "900"}, false, 1000, 900},
-        {"smaller than the mode", {"xdotool", "windowsize", window, "480", "360"}, false, 480, 360},
-        {"back to the mode's size", {"xdotool", "windowsize", window, "640", "480"}, false, 640, 480},
+        {"a size between", {"xdotool", "windowsize", window, "1000", "900"}, false, 1000, 900, false},
+        {"smooth in a size between", {"xdotool", "key", "F10"}, false, 1000, 900, true},
+        {"pixel-perfect again", {"xdotool", "key", "F10"}, false, 1000, 900, false},
+        {"smaller than the mode", {"xdotool", "windowsize", window, "480", "360"}, false, 480, 360, false},
+        {"back to the mode's size", {"xdotool", "windowsize", window, "640", "480"}, false, 640, 480, false},
         // 1280 x 1024: twice the mode, 32 rows of black above and below.
-        {"full screen, twice the size", {"xdotool", "key", "F11"}, true, 1280, 1024},
-        {"out of full screen", {"xdotool", "key", "F11"}, false, 640, 480},
+        {"full screen, twice the size", {"xdotool", "key", "F11"}, true, 1280, 1024, false},
+        {"smooth in full screen", {"xdotool", "key", "F10"}, true, 1280, 1024, true},
+        {"full screen, pixel-perfect again", {"xdotool", "key", "F10"}, true, 1280, 1024, false},
+        {"out of full screen", {"xdotool", "key", "F11"}, false, 640, 480, false},
     };
     for (const tStep& step : steps) {
         x({"xdotool", "windowfocus", "--sync", window});
@@ -152,7 +158,7 @@ TEST_F(ScaledWindow, LargerFullScreenAndSmallerShowTheFrameByTheRule) {
         tPicture p;
         for (int i = 0; i < 600 && !shown; ++i) {
             p = shot(step.root ? "root" : window, png);
-            shown = p.w == step.w && p.h == step.h && showsByTheRule(p, frame, 640, 480, sizeOk, why);
+            shown = p.w == step.w && p.h == step.h && showsByTheRule(p, frame, 640, 480, step.smooth, sizeOk, why);
             if (!shown) usleep(100000);
         }
         EXPECT_TRUE(shown) << step.what << ": " << p.w << " x " << p.h << " " << why;
