@@ -64,6 +64,19 @@ std::string decode(const std::string& codes, uint32_t count) {
     return contents(out);
 }
 
+// The same count decoded by calls of at most `piece` bytes each.
+std::string decodeInPieces(const std::string& codes, uint32_t count, uint32_t piece) {
+    cMemoryStream in(0, 0), out(0, 0);
+    fill(in, codes);
+    lzwRestartDecoder(16383, 256);
+    for (uint32_t left = count; left > 0;) {
+        const uint32_t n = piece < left ? piece : left;
+        lzwDecode(&in, &out, n);
+        left -= n;
+    }
+    return contents(out);
+}
+
 std::string randomBytes(size_t n, uint32_t seed) {
     std::mt19937 gen(seed);
     std::string s(n, '\0');
@@ -251,15 +264,7 @@ TEST(Lzw, AnEpochLongerThanTheDecodersWindow) {
     const std::string codes = encode(input);
     EXPECT_TRUE(decode(codes, static_cast<uint32_t>(input.size())) == input);
     for (uint32_t piece : {4097u, 1000003u}) {
-        cMemoryStream in(0, 0), out(0, 0);
-        fill(in, codes);
-        lzwRestartDecoder(16383, 256);
-        for (uint32_t left = static_cast<uint32_t>(input.size()); left > 0;) {
-            const uint32_t n = piece < left ? piece : left;
-            lzwDecode(&in, &out, n);
-            left -= n;
-        }
-        EXPECT_TRUE(contents(out) == input) << "pieces of " << piece;
+        EXPECT_TRUE(decodeInPieces(codes, static_cast<uint32_t>(input.size()), piece) == input) << "pieces of " << piece;
     }
 }
 
@@ -274,15 +279,7 @@ TEST(Lzw, ShortEpochsBehindEachOtherInTheWindow) {
     const std::string codes = encode(input);
     EXPECT_TRUE(decode(codes, static_cast<uint32_t>(input.size())) == input);
     for (uint32_t piece : {4099u, 65537u, 262143u, 262145u}) {
-        cMemoryStream in(0, 0), out(0, 0);
-        fill(in, codes);
-        lzwRestartDecoder(16383, 256);
-        for (uint32_t left = static_cast<uint32_t>(input.size()); left > 0;) {
-            const uint32_t n = piece < left ? piece : left;
-            lzwDecode(&in, &out, n);
-            left -= n;
-        }
-        EXPECT_TRUE(contents(out) == input) << "pieces of " << piece;
+        EXPECT_TRUE(decodeInPieces(codes, static_cast<uint32_t>(input.size()), piece) == input) << "pieces of " << piece;
     }
 }
 
@@ -300,16 +297,7 @@ TEST(Lzw, ACutStringGoesOnInTheNextCall) {
     const std::string input = std::string(700, 'z') + text(50000) + randomBytes(30000, 3);
     const std::string codes = encode(input);
     for (uint32_t piece : {1u, 2u, 3u, 7u, 64u, 1000u, 65537u}) {
-        cMemoryStream in(0, 0), out(0, 0);
-        fill(in, codes);
-        lzwRestartDecoder(16383, 256);
-        uint32_t left = static_cast<uint32_t>(input.size());
-        while (left > 0) {
-            uint32_t n = piece < left ? piece : left;
-            lzwDecode(&in, &out, n);
-            left -= n;
-        }
-        EXPECT_TRUE(contents(out) == input) << "pieces of " << piece;
+        EXPECT_TRUE(decodeInPieces(codes, static_cast<uint32_t>(input.size()), piece) == input) << "pieces of " << piece;
     }
 }
 

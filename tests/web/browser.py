@@ -24,6 +24,16 @@ CHROMIUM = os.environ.get("KELMO_CHROMIUM", "/usr/bin/chromium")
 HANG = 180.0  # seconds: only a hang takes this long
 
 
+def end_process(process):
+    """Asks a process of the tests' own to end, and kills it if it will not."""
+    process.terminate()
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class Site:
     """A folder served over HTTP on 127.0.0.1 at a free port, in a thread."""
 
@@ -220,12 +230,7 @@ class Chromium:
 
     def close(self):
         self.ws.close()
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
@@ -303,12 +308,7 @@ class Firefox:
 
     def close(self):
         self.ws.close()
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
@@ -341,10 +341,5 @@ class SoundServer:
         return dict(os.environ, PULSE_SERVER="unix:" + self.socket)
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
         shutil.rmtree(self.folder, ignore_errors=True)
