@@ -38,4 +38,12 @@ void cDirtyRegion::add(tArea area) {
     areas[count++] = area;
 }
 
+bool cDirtyRegion::addOnScreen(tArea area, int width, int height) {
+    area = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width - 1),
+            std::min(area.bottom, height - 1)};
+    if (area.left > area.right || area.top > area.bottom) return false;
+    add(area);
+    return true;
+}
+
 }  // namespace platform

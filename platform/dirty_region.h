@@ -15,6 +15,9 @@ public:
     // Adds a rectangle; one that touches or overlaps a kept one is merged
     // with it, and when there would be too many they all become one.
     void add(tArea area);
+    // The same for a rectangle cut to a screen of width x height first;
+    // false, and nothing kept, when none of it is on the screen.
+    bool addOnScreen(tArea area, int width, int height);
     // No rectangle is kept.
     bool empty() const { return count == 0; }
     // The rectangles kept, 0 to maxAreas, and each of them.

@@ -121,12 +121,7 @@ void cHeadlessBackend::videoClose() {
 
 void cHeadlessBackend::videoUpdate(int left, int top, int right, int bottom) {
     if (!open) return;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right >= width) right = width - 1;
-    if (bottom >= height) bottom = height - 1;
-    if (left > right || top > bottom) return;
-    changed.add({left, top, right, bottom});
+    changed.addOnScreen({left, top, right, bottom}, width, height);
 }
 
 void cHeadlessBackend::refreshMonitor() const {

@@ -85,14 +85,9 @@ void cWebBackend::videoClose() {
 
 void cWebBackend::videoUpdate(int left, int top, int right, int bottom) {
     if (!open) return;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right >= width) right = width - 1;
-    if (bottom >= height) bottom = height - 1;
-    if (left > right || top > bottom) return;
     // Kept for the next poll: the canvas is shown only when the browser has
     // its turn, so what is drawn until then goes in one frame.
-    dirty.add({left, top, right, bottom});
+    dirty.addOnScreen({left, top, right, bottom}, width, height);
 }
 
 void cWebBackend::render(bool now) {

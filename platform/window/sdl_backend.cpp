@@ -243,12 +243,7 @@ void cSdlBackend::videoClose() {
 
 void cSdlBackend::videoUpdate(int left, int top, int right, int bottom) {
     if (!window) return;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right >= width) right = width - 1;
-    if (bottom >= height) bottom = height - 1;
-    if (left > right || top > bottom) return;
-    dirty.add({left, top, right, bottom});
+    if (!dirty.addOnScreen({left, top, right, bottom}, width, height)) return;
     // Long stretches of drawing without a poll still reach the monitor.
     if (nowUs() - lastRenderUs >= refreshAfterUs) render();
 }

@@ -61,4 +61,27 @@ TEST(DirtyRegion, IgnoresEmptyRectanglesAndEmptiesOnClear) {
     EXPECT_TRUE(r.empty());
 }
 
+// What a backend keeps of a drawn rectangle: the part on its screen.
+TEST(DirtyRegion, OnScreenKeepsOnlyThePartOnTheScreen) {
+    struct tCase {
+        tArea drawn;
+        std::vector<std::string> kept;
+    };
+    const tCase cases[] = {
+        {{10, 10, 20, 20}, {"10,10-20,20"}},
+        {{-5, -3, 4, 2}, {"0,0-4,2"}},
+        {{790, 590, 900, 700}, {"790,590-799,599"}},
+        {{-1, -1, 800, 600}, {"0,0-799,599"}},
+        {{800, 0, 810, 10}, {}},
+        {{0, -20, 10, -1}, {}},
+        {{5, 5, 4, 9}, {}},
+    };
+    for (const tCase& c : cases) {
+        cDirtyRegion r;
+        EXPECT_EQ(r.addOnScreen(c.drawn, 800, 600), !c.kept.empty());
+        EXPECT_EQ(areasOf(r), c.kept) << c.drawn.left << "," << c.drawn.top << "-" << c.drawn.right << ","
+                                      << c.drawn.bottom;
+    }
+}
+
 }  // namespace
